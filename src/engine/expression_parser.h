@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tallyleaf {
+
+/// The character classes of expressions: ASCII only, whatever the text's units.
+inline bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+inline bool isLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+inline bool isNameCharacter(char16_t c) noexcept { return isLetter(c) || isDigit(c) || c == u'_'; }
+
+/// The variables assigned by the lines of one evaluation. Names are views into
+/// the note's lines and are never copied, so the text behind every name given
+/// to set() must outlive the map. An open-addressing hash table: lookups and
+/// inserts allocate nothing except when the table grows.
+class VariableMap {
+public:
+    VariableMap();
+
+    /// Inserts `name`, or overwrites its earlier value.
+    void set(std::u16string_view name, double value);
+    /// The value stored under exactly `name` (case-sensitive), or null.
+    const double *find(std::u16string_view name) const noexcept;
+    std::size_t size() const noexcept { return m_count; }
+
+private:
+    struct Slot {
+        const char16_t *name = nullptr; ///< null marks an empty slot
+        std::size_t length = 0;
+        std::uint32_t hash = 0;
+        double value = 0.0;
+    };
+
+    static std::uint32_t hashOf(std::u16string_view name) noexcept;
+    std::size_t slotFor(std::u16string_view name, std::uint32_t hash) const noexcept;
+    void grow();
+
+    std::vector<Slot> m_slots; ///< its size is always a power of two
+    std::size_t m_count = 0;
+};
+
+/// Evaluates one arithmetic expression while reading it, by recursive descent,
+/// without tokens or a tree. Spaces (U+0020 only) may stand between tokens;
+/// names are looked up in a variable map that the parser only reads.
+///
+/// A failing step never throws: it marks the parse as failed and moves the
+/// read position to the end of the text, so that every caller up the chain
+/// finds nothing more to read and returns at once.
+class ExpressionParser {
+public:
+    /// How deeply parentheses, function calls, unary signs and "^" may nest.
+    /// Deeper input fails instead of exhausting the call stack.
+    static constexpr int MaxDepth = 1000;
+
+    ExpressionParser(std::u16string_view input, const VariableMap &variables) noexcept
+        : m_input(input), m_variables(variables)
+    {
+    }
+
+    /// The value of the text when all of it, apart from spaces, is one
+    /// expression; nothing when it is malformed or any step failed. Infinities
+    /// and NaN are values here. Call once per parser.
+    std::optional<double> parse() noexcept;
+
+private:
+    void fail() noexcept;
+    bool enterNesting() noexcept;
+    void leaveNesting() noexcept { --m_depth; }
+
+    void skipSpaces() noexcept;
+    bool consume(char16_t c) noexcept;
+    bool consumeWord() noexcept;
+    void expect() noexcept;
+
+    double parseExpression() noexcept;
+    double parseTerm() noexcept;
+    double parsePower() noexcept;
+    double parseFactor() noexcept;
+    /// What follows a "(": an expression and the closing ")".
+    double parseGroup() noexcept;
+    double parseNumber() noexcept;
+    std::u16string_view parseIdentifier() noexcept;
+    double callFunction(std::u16string_view name, double x) noexcept;
+    double applyPercent(double v) noexcept;
+
+    std::u16string_view m_input;
+    const VariableMap &m_variables;
+    std::size_t m_pos = 0;
+    int m_depth = 0;
+    bool m_failed = false;
+};
+
+/// The remainder of "%" and "mod": fmod with the sign moved into [0, |b|).
+double moduloOf(double a, double b) noexcept;
+/// The "^" operator, with its special cases ahead of the math library's pow.
+double powerOf(double x, double y) noexcept;
+
+} // namespace tallyleaf

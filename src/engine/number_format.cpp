@@ -1,0 +1,189 @@
+#include "number_format.h"
+
+#include "calc_engine.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tallyleaf {
+
+namespace {
+
+constexpr std::uint64_t TenToTheTen = 10'000'000'000;
+
+/// A 128-bit unsigned product, written out so that it needs no compiler extension.
+struct Wide {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+Wide multiply(std::uint64_t a, std::uint64_t b) noexcept
+{
+    const std::uint64_t aLow = a & 0xffffffffu, aHigh = a >> 32;
+    const std::uint64_t bLow = b & 0xffffffffu, bHigh = b >> 32;
+    const std::uint64_t p0 = aLow * bLow;
+    const std::uint64_t p1 = aLow * bHigh;
+    const std::uint64_t p2 = aHigh * bLow;
+    const std::uint64_t p3 = aHigh * bHigh;
+    const std::uint64_t middle = (p0 >> 32) + (p1 & 0xffffffffu) + (p2 & 0xffffffffu);
+    return {p3 + (p1 >> 32) + (p2 >> 32) + (middle >> 32), (p0 & 0xffffffffu) | (middle << 32)};
+}
+
+/// Bit `index` (0 to 127) of `w`.
+std::uint64_t bitOf(Wide w, int index) noexcept
+{
+    return index >= 64 ? (w.high >> (index - 64)) & 1u : (w.low >> index) & 1u;
+}
+
+/// The low 64 bits of `w` shifted right by `shift` (1 to 127).
+std::uint64_t shiftRight(Wide w, int shift) noexcept
+{
+    if (shift >= 64)
+        return w.high >> (shift - 64);
+    return (w.low >> shift) | (w.high << (64 - shift));
+}
+
+/// The fraction 0 < f < 1 times 10^10, rounded from its exact binary value
+/// with a tie going up. f = m / 2^s exactly; the product m * 10^10 needs at
+/// most 87 bits, and the first bit shifted out decides the rounding, since
+/// it is set exactly when the remainder is half or more.
+std::uint64_t tenDecimalsOf(double f) noexcept
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(f);
+    const int biasedExponent = static_cast<int>(bits >> 52);
+    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+    int s = 1074;
+    if (biasedExponent != 0) {
+        m |= std::uint64_t(1) << 52;
+        s = 1075 - biasedExponent;
+    }
+    if (s >= 128)
+        return 0; // f < 2^-75: far below half of the last decimal
+    const Wide product = multiply(m, TenToTheTen);
+    return shiftRight(product, s) + bitOf(product, s - 1);
+}
+
+char *writeUnsigned(char *out, std::uint64_t n) noexcept
+{
+    return std::to_chars(out, out + 20, n).ptr;
+}
+
+} // namespace
+
+std::size_t writeDisplayText(double v, char *out) noexcept
+{
+    constexpr double TwoToThe63 = 9223372036854775808.0;
+    const double magnitude = std::fabs(v);
+    if (!(magnitude < TwoToThe63)) {
+        // Whole, and beyond any integer type: the exact digits of the double.
+        // (A value that is not finite never reaches here from the engine.)
+        return static_cast<std::size_t>(
+            std::to_chars(out, out + MaxDisplayLength, v, std::chars_format::fixed, 0).ptr - out);
+    }
+    const auto whole = static_cast<std::int64_t>(v);
+    if (static_cast<double>(whole) == v)
+        return static_cast<std::size_t>(std::to_chars(out, out + 21, whole).ptr - out);
+
+    // A value with a fractional part lies below 2^52 in magnitude, so its
+    // integer part fits and the remaining fraction is exact.
+    std::uint64_t integerPart = static_cast<std::uint64_t>(magnitude);
+    std::uint64_t decimals = tenDecimalsOf(magnitude - static_cast<double>(integerPart));
+    if (decimals == TenToTheTen) {
+        ++integerPart;
+        decimals = 0;
+    }
+    char *p = out;
+    if (v < 0)
+        *p++ = '-';
+    p = writeUnsigned(p, integerPart);
+    if (decimals == 0)
+        return static_cast<std::size_t>(p - out);
+    *p++ = '.';
+    for (int i = 9; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    p += 10;
+    while (p[-1] == '0')
+        --p;
+    return static_cast<std::size_t>(p - out);
+}
+
+std::size_t writeReferenceText(double v, char *out) noexcept
+{
+    char *p = out;
+    if (std::signbit(v))
+        *p++ = '-';
+    if (v == 0) {
+        std::memcpy(p, "0.0", 3);
+        return static_cast<std::size_t>(p + 3 - out);
+    }
+    // The shortest round-trip digits, read back out of scientific notation:
+    // d[.ddd]e(+|-)x.
+    char scientific[MaxReferenceLength];
+    const char *end =
+        std::to_chars(scientific, scientific + sizeof scientific, std::fabs(v), std::chars_format::scientific).ptr;
+    char digits[20];
+    int count = 0;
+    const char *q = scientific;
+    for (; *q != 'e'; ++q) {
+        if (*q != '.')
+            digits[count++] = *q;
+    }
+    int exponent = 0;
+    std::from_chars(q + (q[1] == '+' ? 2 : 1), end, exponent);
+
+    // `point` is where the decimal point goes, counted in digits from the left.
+    const int point = exponent + 1;
+    if (count <= point && point <= 21) {
+        std::memcpy(p, digits, count);
+        p += count;
+        std::memset(p, '0', point - count);
+        p += point - count;
+        std::memcpy(p, ".0", 2);
+        p += 2;
+    } else if (0 < point && point <= 21) {
+        std::memcpy(p, digits, point);
+        p += point;
+        *p++ = '.';
+        std::memcpy(p, digits + point, count - point);
+        p += count - point;
+    } else if (-6 < point && point <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        std::memset(p, '0', -point);
+        p += -point;
+        std::memcpy(p, digits, count);
+        p += count;
+    } else {
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, count - 1);
+            p += count - 1;
+        }
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
+        p = writeUnsigned(p, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::u16string formatNumber(double v)
+{
+    char text[MaxDisplayLength];
+    const std::size_t size = writeDisplayText(v, text);
+    return std::u16string(text, text + size);
+}
+
+std::u16string referenceText(double v)
+{
+    char text[MaxReferenceLength];
+    const std::size_t size = writeReferenceText(v, text);
+    return std::u16string(text, text + size);
+}
+
+} // namespace tallyleaf

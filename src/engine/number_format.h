@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tallyleaf {
+
+/// Room for any display text: the exact digits of the largest double (309),
+/// a sign, and some spare.
+constexpr std::size_t MaxDisplayLength = 320;
+
+/// Room for any reference text ("-1.2345678901234567e-308" and the like).
+constexpr std::size_t MaxReferenceLength = 32;
+
+/// Writes the display text of the finite value `v` (see formatNumber) as
+/// ASCII into `out`, which holds MaxDisplayLength characters; returns its length.
+std::size_t writeDisplayText(double v, char *out) noexcept;
+
+/// Writes the text that replaces a "$N" reference to a line worth `v` (see
+/// referenceText) as ASCII into `out`, which holds MaxReferenceLength
+/// characters; returns its length.
+std::size_t writeReferenceText(double v, char *out) noexcept;
+
+} // namespace tallyleaf
