@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QChar>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+
+namespace tallyleaf::icons {
+
+// Code points of the Material Icons font that ships inside the program.
+inline constexpr char16_t Menu = 0xe5d2;
+inline constexpr char16_t Close = 0xe5cd;
+inline constexpr char16_t Edit = 0xe3c9;
+inline constexpr char16_t EditOff = 0xe950;
+inline constexpr char16_t NoteAdd = 0xe89c;
+inline constexpr char16_t FolderOpen = 0xe2c8;
+inline constexpr char16_t Save = 0xe161;
+inline constexpr char16_t SaveAs = 0xeb60;
+inline constexpr char16_t HelpOutline = 0xe8fd;
+inline constexpr char16_t ExitToApp = 0xe879;
+
+/// Registers the embedded icon font once; later calls do nothing.
+void ensureLoaded();
+
+/// The icon font at the given pixel size.
+QFont font(int pixelSize);
+
+/// One glyph of the icon font drawn as an icon, sharp at any device pixel ratio.
+QIcon icon(char16_t glyph, const QColor &color, int pixelSize = 24);
+
+} // namespace tallyleaf::icons

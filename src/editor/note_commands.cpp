@@ -1,0 +1,157 @@
+#include "note_commands.h"
+
+#include "calc_engine.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace tallyleaf::commands {
+
+namespace {
+
+// A missing position (-1) reads as the end of the note.
+qsizetype orEnd(qsizetype offset, QStringView text)
+{
+    return offset < 0 ? text.size() : std::min(offset, text.size());
+}
+
+struct Range {
+    qsizetype start;
+    qsizetype end;
+};
+
+Range selectionRange(QStringView text, NoteSelection selection)
+{
+    const qsizetype a = orEnd(selection.base, text);
+    const qsizetype b = orEnd(selection.extent, text);
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// The line that holds position p: from just after the previous line feed to
+// just before the next one.
+Range lineAround(QStringView text, qsizetype p)
+{
+    qsizetype s = p;
+    while (s > 0 && text[s - 1] != u'\n')
+        --s;
+    qsizetype t = p;
+    while (t < text.size() && text[t] != u'\n')
+        ++t;
+    return {s, t};
+}
+
+bool isWordUnit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+NoteEdit cursorAt(qsizetype position)
+{
+    return NoteEdit {position, position, QString(), position};
+}
+
+} // namespace
+
+bool isBlank(QStringView text)
+{
+    return text.trimmed().isEmpty();
+}
+
+NoteEdit insert(QStringView text, NoteSelection selection, const QString &inserted)
+{
+    const Range r = selectionRange(text, selection);
+    return NoteEdit {r.start, r.end, inserted, r.start + inserted.size()};
+}
+
+NoteEdit newline(QStringView text, NoteSelection selection)
+{
+    return insert(text, selection, QStringLiteral("\n"));
+}
+
+std::optional<NoteEdit> backspace(QStringView text, NoteSelection selection)
+{
+    const Range r = selectionRange(text, selection);
+    const qsizetype first = (r.start == r.end && r.start > 0) ? r.start - 1 : r.start;
+    if (first == r.end)
+        return std::nullopt;
+    return NoteEdit {first, r.end, QString(), first};
+}
+
+NoteEdit moveCursor(QStringView text, NoteSelection selection, qsizetype delta)
+{
+    const qsizetype p = orEnd(selection.base, text);
+    return cursorAt(std::clamp<qsizetype>(p + delta, 0, text.size()));
+}
+
+std::optional<NoteEdit> moveCursorWord(QStringView text, NoteSelection selection, int direction)
+{
+    const qsizetype p = orEnd(selection.base, text);
+    const qsizetype n = text.size();
+    if (direction < 0) {
+        if (p == 0)
+            return std::nullopt;
+        qsizetype i = p - 1;
+        while (i > 0 && !isWordUnit(text[i]))
+            --i;
+        while (i > 0 && isWordUnit(text[i - 1]))
+            --i;
+        return cursorAt(i);
+    }
+    if (p >= n)
+        return std::nullopt;
+    qsizetype i = p;
+    while (i < n && !isWordUnit(text[i]))
+        ++i;
+    while (i < n && isWordUnit(text[i]))
+        ++i;
+    return cursorAt(i);
+}
+
+QStringView activeLineText(QStringView text, NoteSelection selection)
+{
+    const qsizetype p = std::clamp<qsizetype>(selection.base, 0, text.size());
+    const Range line = lineAround(text, p);
+    return text.sliced(line.start, line.end - line.start);
+}
+
+NoteEdit clearLineOrAll(QStringView text, NoteSelection selection)
+{
+    const Range line = lineAround(text, orEnd(selection.base, text));
+    if (!isBlank(text.sliced(line.start, line.end - line.start)) || isBlank(text))
+        return NoteEdit {line.start, line.end, QString(), line.start};
+    return NoteEdit {0, text.size(), QString(), 0};
+}
+
+std::optional<NoteEdit> evaluateAndAppend(QStringView text, NoteSelection selection)
+{
+    const QStringView line = activeLineText(text, selection);
+    const CalcEngine engine({std::u16string_view(reinterpret_cast<const char16_t *>(line.utf16()), size_t(line.size()))});
+    const std::vector<LineResult> results = engine.evaluate();
+    if (results.empty() || !results.front().isValue())
+        return std::nullopt;
+    const std::u16string_view value = results.front().text();
+    QString appended = QStringLiteral("\n");
+    appended.append(QStringView(value.data(), qsizetype(value.size())));
+    return insert(text, selection, appended);
+}
+
+std::optional<NoteEdit> onKeyPress(QStringView text, NoteSelection selection, const QString &label)
+{
+    if (label == u"C")
+        return clearLineOrAll(text, selection);
+    if (label == u"\u232B")
+        return backspace(text, selection);
+    if (label == u"\u2190")
+        return moveCursor(text, selection, -1);
+    if (label == u"\u2192")
+        return moveCursor(text, selection, 1);
+    if (label == u"\u23CE")
+        return newline(text, selection);
+    if (label == u"=")
+        return evaluateAndAppend(text, selection);
+    return insert(text, selection, label);
+}
+
+} // namespace tallyleaf::commands

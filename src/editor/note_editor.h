@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace tallyleaf {
+
+/// The note editor: a plain text editor in the note's text style that
+/// recognises the program's key chords and, while edit mode is off, refuses
+/// typing but keeps its caret and lets the pointer place it and select.
+class NoteEditor : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    /// What a key chord asks for.
+    enum class Chord { Evaluate, Clear, WordLeft, WordRight };
+
+    explicit NoteEditor(QWidget *parent = nullptr);
+
+    /// Editable (true) or read-only with a visible caret (false).
+    void setTypingAllowed(bool allowed);
+    bool typingAllowed() const { return m_typingAllowed; }
+
+    /// The chord that a key event stands for, if any: the key and exactly
+    /// the modifiers of its row (Num Lock and the keypad flag aside).
+    static std::optional<Chord> chordFor(const QKeyEvent &event);
+
+    using QPlainTextEdit::blockBoundingGeometry;
+    using QPlainTextEdit::contentOffset;
+    using QPlainTextEdit::firstVisibleBlock;
+
+signals:
+    void chordPressed(tallyleaf::NoteEditor::Chord chord);
+    /// The first press of a click series inside the text.
+    void tapped();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    bool m_typingAllowed = true;
+};
+
+} // namespace tallyleaf

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "calc_engine.h"
+
+class QLabel;
+class QPropertyAnimation;
+class QTimer;
+class QToolButton;
+
+namespace tallyleaf {
+
+class CalcKeypad;
+class DimLayer;
+class LineGutter;
+class NoteEditor;
+class NoteStorage;
+class ResultsColumn;
+class SideMenu;
+struct NoteEdit;
+
+/// The program's one screen: the top bar, the note card with its line-number
+/// gutter, editor and results column, the keypad below it, and the side menu
+/// over the body. Owns all mutable state of the program; the editor's document
+/// is the only copy of the note's text.
+class TallyleafPage : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `storage` answers the file dialogs and reads and writes files; the page
+    /// uses the platform's dialogs and files when none is given.
+    explicit TallyleafPage(std::unique_ptr<NoteStorage> storage = nullptr, QWidget *parent = nullptr);
+    ~TallyleafPage() override;
+
+    // --- state -----------------------------------------------------------
+    const std::optional<QString> &currentPath() const { return m_currentPath; }
+    bool sidebarOpen() const { return m_sidebarOpen; }
+    bool editMode() const { return m_editMode; }
+
+    /// "Tallyleaf", or "Tallyleaf - " and the current file's name.
+    QString title() const;
+
+    /// The text after the last slash or backslash of `path`.
+    static QString fileNameFromPath(const QString &path);
+
+    /// The note's text: lines separated by line feeds, carriage returns kept.
+    QString text() const;
+    /// The note split at every line feed.
+    QStringList lines() const;
+    /// The display text of every line, from the latest evaluation.
+    QStringList results() const;
+    /// The latest evaluation, one entry per line.
+    const std::vector<LineResult> &lineResults() const { return m_results; }
+
+    // --- editing commands ------------------------------------------------
+    void onKeyPress(const QString &label);
+    void insert(const QString &text);
+    void newline();
+    void backspace();
+    void moveCursor(int delta);
+    void moveCursorWord(int direction);
+    void clearLineOrAll();
+    void evaluateAndAppend();
+    QString activeLineText() const;
+    /// Replaces the whole note by `text` with a cursor at `offset` (clamped)
+    /// and focuses the editor.
+    void setTextAndCursor(const QString &text, qsizetype offset);
+
+    // --- edit mode -------------------------------------------------------
+    void toggleEditMode();
+
+    // --- note files (each returns false when a step failed) ---------------
+    void newNote();
+    bool openNote();
+    bool saveNote();
+    bool saveAsNote();
+
+    // --- side menu ---------------------------------------------------------
+    void toggleSidebar();
+    void closeSidebar();
+    void showHelp();
+    [[noreturn]] void quitApp();
+
+    /// Runs any pending evaluation now (the page otherwise evaluates once per
+    /// event-loop turn after the text changed).
+    void evaluateNow();
+    /// How many evaluations have run; lets tests and benchmarks see the
+    /// one-evaluation-per-turn rule.
+    int evaluationCount() const { return m_evaluationCount; }
+
+    // Parts of the screen, for tests and benchmarks.
+    NoteEditor *editor() const { return m_editor; }
+    CalcKeypad *keypad() const { return m_keypad; }
+    LineGutter *gutter() const { return m_gutter; }
+    ResultsColumn *resultsColumn() const { return m_resultsColumn; }
+    SideMenu *sideMenu() const { return m_sideMenu; }
+    DimLayer *dimLayer() const { return m_dimLayer; }
+    QToolButton *menuButton() const { return m_menuButton; }
+    QToolButton *editModeButton() const { return m_editModeButton; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLabel *noticeLabel() const { return m_notice; }
+
+    /// Shows `text` at the bottom of the window for four seconds.
+    void showNotice(const QString &text);
+
+signals:
+    /// Emitted after each evaluation of the note.
+    void evaluated();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildTopBar();
+    void buildBody();
+    void scheduleEvaluation();
+    void setCurrentPath(std::optional<QString> path);
+    void applyEdit(const NoteEdit &edit);
+    void placeCursor(qsizetype position);
+    void layoutBody();
+    void updateEditModeButton();
+    void updateMenuButton();
+    void hideOnScreenKeyboard();
+    /// Selection of the editor as (base, extent) in note positions.
+    std::pair<qsizetype, qsizetype> selection() const;
+
+    std::unique_ptr<NoteStorage> m_storage;
+    std::optional<QString> m_currentPath;
+    bool m_sidebarOpen = false;
+    bool m_editMode = false;
+
+    std::vector<LineResult> m_results;
+    int m_evaluationCount = 0;
+    QTimer *m_evaluationTimer = nullptr;
+
+    QWidget *m_topBar = nullptr;
+    QToolButton *m_menuButton = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QToolButton *m_editModeButton = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_card = nullptr;
+    LineGutter *m_gutter = nullptr;
+    NoteEditor *m_editor = nullptr;
+    ResultsColumn *m_resultsColumn = nullptr;
+    CalcKeypad *m_keypad = nullptr;
+    DimLayer *m_dimLayer = nullptr;
+    SideMenu *m_sideMenu = nullptr;
+    QPropertyAnimation *m_sideMenuSlide = nullptr;
+    QLabel *m_notice = nullptr;
+    QTimer *m_noticeTimer = nullptr;
+};
+
+} // namespace tallyleaf
