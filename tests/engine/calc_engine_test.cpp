@@ -1,0 +1,251 @@
+#include "calc_engine.h"
+
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace tallyleaf {
+namespace {
+
+using test::shownText;
+using test::shownTexts;
+
+struct ShownCase {
+    const char *name;
+    std::u16string_view line;
+    std::u16string_view shown;
+};
+
+template <std::size_t N>
+void expectShown(const ShownCase (&cases)[N])
+{
+    for (const ShownCase &c : cases)
+        EXPECT_EQ(shownText(c.line), c.shown) << c.name;
+}
+
+TEST(CalcEngine, LinesWithoutExpression)
+{
+    const ShownCase cases[] = {
+        {"empty line", u"", u""},
+        {"blank line", u"   ", u""},
+        {"double slash comment", u"// 2+2", u""},
+        {"hash comment", u"# 2+2", u""},
+        {"semicolon comment", u"; 2+2", u""},
+        {"bare number", u"42", u""},
+        {"bare decimal", u"0.125", u""},
+        {"number and word", u"3 apples", u""},
+        {"constant", u"pi", u""},
+        {"constants without digits", u"pi*e", u""},
+        {"keyword only", u"7 mod 3", u""},
+        {"label without value", u"Total:", u""},
+        {"empty assignment", u"x=", u""},
+        {"assignment of spaces", u"x = ", u""},
+    };
+    expectShown(cases);
+}
+
+TEST(CalcEngine, ShownValues)
+{
+    const ShownCase cases[] = {
+        {"signed number", u"-42", u"-42"},
+        {"number in parentheses", u"(42)", u"42"},
+        {"quotient", u"1/8", u"0.125"},
+        {"power of e", u"e^2", u"7.3890560989"},
+        {"keyword in parentheses", u"(7 mod 3)", u"1"},
+        {"negative modulo", u"-7 mod 3", u"2"},
+        {"label and keyword", u"r: 7 mod 3", u"1"},
+        {"label and number", u"Rent: 1200", u"1200"},
+        {"label and quotient", u"Rent: 1200/12", u"100"},
+        {"time", u"10:30", u"30"},
+        {"text and time", u"Time 10:30", u"30"},
+        {"two labels", u"a: b: 5", u"5"},
+        {"assignment", u"x = 5", u"5"},
+        {"spaces around", u"  2 + 2  ", u"4"},
+        {"carriage return at the end", u"2+3\r", u"5"},
+        {"no-break space at the start", u"\u00A02+2", u"4"},
+        {"one third", u"1/3", u"0.3333333333"},
+        {"two thirds", u"2/3", u"0.6666666667"},
+        {"decimal sum", u"0.1+0.2", u"0.3"},
+        {"exact tie away from zero", u"1/2048", u"0.0004882813"},
+        {"negative exact tie away from zero", u"-1/2048", u"-0.0004882813"},
+        {"sine of pi", u"sin(pi)", u"0"},
+        {"negative tiny value keeps its sign", u"-sin(pi)", u"-0"},
+        {"negative zero", u"0*-1", u"0"},
+        {"cosine of pi", u"cos(pi)", u"-1"},
+        {"rounded logarithm", u"log(1000)", u"3"},
+        {"rounds up to whole", u"99.99999999999+0", u"100"},
+        {"half beyond the fifteenth digit", u"1000000000000000+0.5", u"1000000000000000.5"},
+        {"large power of two", u"2^62", u"4611686018427387904"},
+        {"power of two beyond 64 bits", u"2^70", u"1180591620717411303424"},
+        {"negative power beyond 64 bits", u"-(2^70)", u"-1180591620717411303424"},
+        {"ten to the twentieth", u"10^20", u"100000000000000000000"},
+        {"percent of a sum", u"200 + 10%", u"200.1"},
+    };
+    expectShown(cases);
+}
+
+TEST(CalcEngine, ShownErrors)
+{
+    const ShownCase cases[] = {
+        {"comment after an expression", u"2+2 // four", u"Error"},
+        {"range in text", u"Meeting 10-11", u"Error"},
+        {"label and text", u"Note: buy milk", u"Error"},
+        {"expression before an empty label", u"5+5:", u"Error"},
+        {"inner tab", u"2\t+ 2", u"Error"},
+        {"inner no-break space", u"2\u00A0+2", u"Error"},
+        {"division by zero", u"1/0", u"Error"},
+        {"zero by zero", u"0/0", u"Error"},
+        {"square root of negative", u"sqrt(-1)", u"Error"},
+        {"logarithm of zero", u"ln(0)", u"Error"},
+        {"unknown variable", u"y = z + 1", u"Error"},
+        {"unknown function", u"foo(2)", u"Error"},
+        {"lone dollar sign", u"2 + $", u"Error"},
+    };
+    expectShown(cases);
+    EXPECT_EQ(shownText(u"1" + std::u16string(400, u'0') + u"+0"), u"Error") << "huge literal";
+}
+
+TEST(CalcEngine, ResultKinds)
+{
+    const std::vector<std::u16string_view> lines = {u"// note", u"1/0", u"2+2"};
+    const std::vector<LineResult> results = CalcEngine(lines).evaluate();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_FALSE(results[0].isValue());
+    EXPECT_FALSE(results[0].isError());
+    EXPECT_FALSE(results[1].isValue());
+    EXPECT_TRUE(results[1].isError());
+    EXPECT_TRUE(results[2].isValue());
+    EXPECT_FALSE(results[2].isError());
+}
+
+/// One line of a note and what it shows.
+struct NoteLine {
+    std::u16string_view line;
+    std::u16string_view shown;
+};
+
+struct NoteCase {
+    const char *name;
+    std::vector<NoteLine> lines;
+};
+
+void expectNote(const NoteCase &note)
+{
+    std::vector<std::u16string_view> lines;
+    for (const NoteLine &line : note.lines)
+        lines.push_back(line.line);
+    const std::vector<std::u16string> shown = shownTexts(lines);
+    ASSERT_EQ(shown.size(), note.lines.size()) << note.name;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], note.lines[i].shown) << note.name << ", line " << i + 1;
+}
+
+TEST(CalcEngine, Notes)
+{
+    const NoteCase notes[] = {
+        {"prices",
+         {{u"price = 120", u"120"},
+          {u"tax = price * 20%", u"24"},
+          {u"price + tax", u""},
+          {u"total: price + tax", u"144"},
+          {u"$1 + $2", u"144"},
+          {u"$3 * 2", u"0"},
+          {u"$9 + 1", u"1"}}},
+        {"references",
+         {{u"2+3", u"5"},
+          {u"$1$1 + 0", u"Error"},
+          {u"2$1 + 0", u"25"},
+          {u"10^-7", u"0.0000001"},
+          {u"$4 * 1", u"Error"},
+          {u"$01 + 1", u"6"},
+          {u"log(1000)", u"3"},
+          {u"$7 - 3", u"-0"},
+          {u"$1", u""}}},
+        {"variables",
+         {{u"x = 1", u"1"},
+          {u"x = x + 1", u"2"},
+          {u"x = x + 1", u"3"},
+          {u"x = 1/0", u"Error"},
+          {u"x * 10", u"30"},
+          {u"y = z + 1", u"Error"},
+          {u"y + 1", u"Error"},
+          {u"pi = 3", u"3"},
+          {u"pi * 1", u"3.1415926536"},
+          {u"X * 1", u"Error"}}},
+        {"own assignment is not yet visible", {{u"n = n + 1", u"Error"}, {u"n = 4", u"4"}, {u"(n)", u"4"}}},
+        {"failure does not spread", {{u"a = 2", u"2"}, {u"a = a/0", u"Error"}, {u"a*3", u"6"}}},
+        {"label lines keep no variable", {{u"cost: 5", u"5"}, {u"(cost)", u"Error"}}},
+    };
+    for (const NoteCase &note : notes)
+        expectNote(note);
+}
+
+TEST(CalcEngine, LineReferences)
+{
+    const NoteCase notes[] = {
+        {"value text joins the characters beside it",
+         {{u"(5)", u"5"}, {u"$1.5 + 0", u"Error"}, {u"-$1", u"-5"}, {u"$1*$1", u"25"}}},
+        {"lines without a value read as zero",
+         {{u"# comment", u""}, {u"", u""}, {u"some text", u""}, {u"1/0", u"Error"}, {u"$1+$2+$3+$4+1", u"1"}}},
+        {"numbers out of range read as zero",
+         {{u"(7)", u"7"},
+          {u"$0 + 1", u"1"},
+          {u"$3 + 1", u"1"},
+          {u"$9223372036854775807 + 1", u"1"},
+          {u"$99999999999999999999 + 1", u"1"},
+          {u"$00000000000000000000001 + 1", u"8"}}},
+        {"dollar sign without digits", {{u"(7)", u"7"}, {u"$ 1 + 1", u"Error"}, {u"$a + 1", u"Error"}}},
+        {"fractions and signs in reference text",
+         {{u"0.1+0.2", u"0.3"}, {u"($1 - 0.3) * 10^17", u"5.5511151231"}, {u"(-0.5)", u"-0.5"}, {u"$3*2", u"-1"}}},
+        {"large and tiny values in reference text",
+         {{u"10^20", u"100000000000000000000"},
+          {u"$1 + 1", u"100000000000000000000"},
+          {u"10^21", u"1000000000000000000000"},
+          {u"$3 + 1", u"Error"},
+          {u"10^-6", u"0.000001"},
+          {u"$5 * 10^6", u"1"}}},
+        {"assignment from a reference", {{u"(3)", u"3"}, {u"k = $1 * 2", u"6"}, {u"(k)", u"6"}}},
+        {"the line itself is not yet a value", {{u"$1 + 1", u"1"}}},
+    };
+    for (const NoteCase &note : notes)
+        expectNote(note);
+}
+
+TEST(CalcEngine, SplitLines)
+{
+    struct SplitCase {
+        const char *name;
+        std::u16string_view text;
+        std::vector<std::u16string_view> lines;
+    };
+    const SplitCase cases[] = {
+        {"empty text is one empty line", u"", {u""}},
+        {"one line", u"2+2", {u"2+2"}},
+        {"two lines", u"a\nb", {u"a", u"b"}},
+        {"final line feed ends in an empty line", u"a\n", {u"a", u""}},
+        {"only a line feed", u"\n", {u"", u""}},
+        {"empty lines kept", u"a\n\n\nb", {u"a", u"", u"", u"b"}},
+        {"carriage return stays in its line", u"a\r\nb\r", {u"a\r", u"b\r"}},
+        {"other separators do not split", u"a\u2028b\u0085c\rd", {u"a\u2028b\u0085c\rd"}},
+    };
+    for (const SplitCase &c : cases)
+        EXPECT_EQ(CalcEngine::splitLines(c.text), c.lines) << c.name;
+}
+
+TEST(CalcEngine, EvaluatesTheSameTwice)
+{
+    const std::vector<std::u16string_view> lines = {u"x = 2", u"x = x * 3", u"$2 + x"};
+    const CalcEngine engine(lines);
+    const std::vector<LineResult> first = engine.evaluate();
+    const std::vector<LineResult> second = engine.evaluate();
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].text(), second[i].text()) << "line " << i + 1;
+    EXPECT_EQ(second[2].text(), u"12");
+}
+
+} // namespace
+} // namespace tallyleaf

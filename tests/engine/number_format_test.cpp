@@ -1,0 +1,183 @@
+#include "calc_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace tallyleaf {
+namespace {
+
+constexpr double Max = std::numeric_limits<double>::max();
+constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+
+struct FormatCase {
+    const char *name;
+    double value;
+    std::u16string_view expected;
+};
+
+constexpr std::u16string_view MaxDigits =
+    u"17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817154045895"
+    u"35143824642343213268894641827684675467035375169860499105765512820762454900903893289440758685084551339423045832"
+    u"36903222948165808559332123348274797826204144723168738177180919299881250404026184124858368";
+
+TEST(FormatNumber, WholeNumbers)
+{
+    const FormatCase cases[] = {
+        {"zero", 0.0, u"0"},
+        {"negative zero", -0.0, u"0"},
+        {"small", 42, u"42"},
+        {"negative", -42, u"-42"},
+        {"two to the fifty-third", 9007199254740992.0, u"9007199254740992"},
+        {"two to the sixty-second", 4611686018427387904.0, u"4611686018427387904"},
+        {"largest below two to the sixty-third", 9223372036854774784.0, u"9223372036854774784"},
+        {"two to the sixty-third", 9223372036854775808.0, u"9223372036854775808"},
+        {"minus two to the sixty-third", -9223372036854775808.0, u"-9223372036854775808"},
+        {"two to the seventieth", 1180591620717411303424.0, u"1180591620717411303424"},
+        {"ten to the twentieth", 1e20, u"100000000000000000000"},
+        {"ten to the twenty-second", 1e22, u"10000000000000000000000"},
+        {"ten to the twenty-third is not exact", 1e23, u"99999999999999991611392"},
+    };
+    for (const FormatCase &c : cases)
+        EXPECT_EQ(formatNumber(c.value), c.expected) << c.name;
+    EXPECT_EQ(formatNumber(Max), MaxDigits) << "largest double";
+    EXPECT_EQ(formatNumber(-Max), u"-" + std::u16string(MaxDigits)) << "lowest double";
+}
+
+TEST(FormatNumber, Fractions)
+{
+    const FormatCase cases[] = {
+        {"one third", 1.0 / 3, u"0.3333333333"},
+        {"two thirds", 2.0 / 3, u"0.6666666667"},
+        {"half", 0.5, u"0.5"},
+        {"negative half", -0.5, u"-0.5"},
+        {"decimal sum", 0.1 + 0.2, u"0.3"},
+        {"one tenth", 0.1, u"0.1"},
+        {"trailing zeros removed", 123.456, u"123.456"},
+        {"tenth decimal", 1e-10, u"0.0000000001"},
+        {"half at the largest fraction", 4503599627370495.5, u"4503599627370495.5"},
+        {"negative half at the largest fraction", -4503599627370495.5, u"-4503599627370495.5"},
+        {"rounds up to a whole number", 99.99999999999, u"100"},
+        {"negative rounds to a whole number", -99.99999999999, u"-100"},
+        {"rounds up into the units", 0.99999999996, u"1"},
+    };
+    for (const FormatCase &c : cases)
+        EXPECT_EQ(formatNumber(c.value), c.expected) << c.name;
+}
+
+// Each of these values lies near a tie at the tenth decimal; only rounding
+// the exact binary value decides them all as shown. Rounding the shortest
+// decimal digits, or ties to even, gets some of them wrong.
+TEST(FormatNumber, RoundsTheExactBinaryValue)
+{
+    const FormatCase cases[] = {
+        {"exact tie rounds away from zero", 1.0 / 2048, u"0.0004882813"},
+        {"negative exact tie rounds away from zero", -1.0 / 2048, u"-0.0004882813"},
+        {"exact tie with an even digit below", 5.0 / 2048, u"0.0024414063"},
+        {"exact tie with an odd digit below", 3.0 / 2048, u"0.0014648438"},
+        {"just below an exact tie", std::nextafter(1.0 / 2048, 0.0), u"0.0004882812"},
+        {"looks like a tie, lies below", 1.23456789015, u"1.2345678901"},
+        {"looks like a tie, lies above", 1.00000000005, u"1.0000000001"},
+        {"looks like a tie below one", 0.99999999995, u"0.9999999999"},
+        {"one and a half tenth-decimal units, below", 1.5e-10, u"0.0000000001"},
+        {"half a unit, just above", 5e-11, u"0.0000000001"},
+    };
+    for (const FormatCase &c : cases)
+        EXPECT_EQ(formatNumber(c.value), c.expected) << c.name;
+}
+
+TEST(FormatNumber, ValuesThatRoundToZero)
+{
+    const FormatCase cases[] = {
+        {"below half a unit", 4.9999999999e-11, u"0"},
+        {"negative below half a unit keeps its sign", -4.9999999999e-11, u"-0"},
+        {"smallest subnormal", Tiny, u"0"},
+        {"negative smallest subnormal", -Tiny, u"-0"},
+        {"smallest normal", std::numeric_limits<double>::min(), u"0"},
+        {"negative sine of pi", -std::sin(3.141592653589793), u"-0"},
+    };
+    for (const FormatCase &c : cases)
+        EXPECT_EQ(formatNumber(c.value), c.expected) << c.name;
+}
+
+TEST(ReferenceText, ShortestRoundTripDigits)
+{
+    const FormatCase cases[] = {
+        {"zero", 0.0, u"0.0"},
+        {"negative zero", -0.0, u"-0.0"},
+        {"whole number", 5, u"5.0"},
+        {"negative whole number", -12, u"-12.0"},
+        {"half", 0.5, u"0.5"},
+        {"decimal sum", 0.1 + 0.2, u"0.30000000000000004"},
+        {"plain fraction", 123456.789, u"123456.789"},
+        {"rounded logarithm", 2.9999999999999996, u"2.9999999999999996"},
+        {"smallest plain magnitude", 1e-6, u"0.000001"},
+        {"small plain fraction", 1.2345e-5, u"0.000012345"},
+        {"below the plain range", 1e-7, u"1e-7"},
+        {"negative below the plain range", -1.5e-7, u"-1.5e-7"},
+        {"twenty-one digits", 1e20, u"100000000000000000000.0"},
+        {"largest below ten to the twenty-first", 999999999999999868928.0, u"999999999999999900000.0"},
+        {"ten to the twenty-first", 1e21, u"1e+21"},
+        {"large with digits", 1.5e300, u"1.5e+300"},
+        {"largest double", Max, u"1.7976931348623157e+308"},
+        {"smallest subnormal", Tiny, u"5e-324"},
+        {"two to the seventieth", 1180591620717411303424.0, u"1.1805916207174113e+21"},
+    };
+    for (const FormatCase &c : cases)
+        EXPECT_EQ(referenceText(c.value), c.expected) << c.name;
+}
+
+TEST(LineResult, Kinds)
+{
+    const LineResult none = LineResult::none();
+    EXPECT_EQ(none.text(), u"");
+    EXPECT_FALSE(none.isValue());
+    EXPECT_FALSE(none.isError());
+
+    const LineResult error = LineResult::error();
+    EXPECT_EQ(error.text(), u"Error");
+    EXPECT_FALSE(error.isValue());
+    EXPECT_TRUE(error.isError());
+
+    const LineResult number = LineResult::number(-0.25);
+    EXPECT_EQ(number.text(), u"-0.25");
+    EXPECT_TRUE(number.isValue());
+    EXPECT_FALSE(number.isError());
+}
+
+TEST(LineResult, LongTextsSurviveCopiesAndMoves)
+{
+    struct LengthCase {
+        const char *name;
+        double value;
+        std::size_t length;
+    };
+    const LengthCase cases[] = {
+        {"short", 1.0 / 3, 12},
+        {"thirty digits, the inline capacity", 633825300114114700748351602688.0, 30},
+        {"thirty-one digits", 1267650600228229401496703205376.0, 31},
+        {"largest double", Max, 309},
+    };
+    for (const LengthCase &c : cases) {
+        const LineResult original = LineResult::number(c.value);
+        const std::u16string expected = formatNumber(c.value);
+        ASSERT_EQ(original.text().size(), c.length) << c.name;
+        EXPECT_EQ(original.text(), expected) << c.name;
+
+        const LineResult copy = original;
+        EXPECT_EQ(copy.text(), expected) << c.name;
+        EXPECT_NE(copy.text().data(), original.text().data()) << c.name;
+        LineResult assigned = LineResult::error();
+        assigned = copy;
+        EXPECT_EQ(assigned.text(), expected) << c.name;
+        EXPECT_TRUE(assigned.isValue()) << c.name;
+        EXPECT_FALSE(assigned.isError()) << c.name;
+        const LineResult moved = std::move(assigned);
+        EXPECT_EQ(moved.text(), expected) << c.name;
+    }
+}
+
+} // namespace
+} // namespace tallyleaf
