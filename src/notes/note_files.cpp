@@ -1,0 +1,77 @@
+// The note's file operations of TallyleafPage: new, open, save and save as.
+
+#include "editor/tallyleaf_page.h"
+#include "notes/note_storage.h"
+
+#include <QDebug>
+
+namespace tallyleaf {
+
+namespace {
+
+/// A failed step shows nothing in the window; it leaves one line on standard
+/// error that names the file and the reason.
+void reportFailure(const char *step, const QString &path, const QString &reason)
+{
+    qWarning().noquote() << QStringLiteral("Tallyleaf: cannot %1 %2: %3").arg(QLatin1String(step), path, reason);
+}
+
+} // namespace
+
+void TallyleafPage::newNote()
+{
+    setTextAndCursor(QString(), 0);
+    setCurrentPath(std::nullopt);
+}
+
+bool TallyleafPage::openNote()
+{
+    const std::optional<QString> path = m_storage->chooseFileToOpen(this);
+    if (!path)
+        return true;
+    auto read = m_storage->readFile(*path);
+    if (const auto *error = std::get_if<StorageError>(&read)) {
+        reportFailure("open", *path, error->reason);
+        return false;
+    }
+    const std::optional<QString> text = decodeUtf8(std::get<QByteArray>(read));
+    if (!text) {
+        reportFailure("open", *path, QStringLiteral("the file is not valid UTF-8 text"));
+        return false;
+    }
+    setTextAndCursor(*text, text->size());
+    setCurrentPath(*path);
+    return true;
+}
+
+bool TallyleafPage::saveNote()
+{
+    if (!m_currentPath)
+        return saveAsNote();
+    const QString path = *m_currentPath;
+    if (const auto error = m_storage->writeFile(path, encodeUtf8(text()))) {
+        reportFailure("save", path, error->reason);
+        return false;
+    }
+    showNotice(QStringLiteral("Saved"));
+    return true;
+}
+
+bool TallyleafPage::saveAsNote()
+{
+    const QString suggested = m_currentPath ? fileNameFromPath(*m_currentPath) : QStringLiteral("note.txt");
+    const std::optional<QString> path = m_storage->chooseSaveLocation(this, suggested);
+    if (!path)
+        return true;
+    // The text is taken now, after the dialog, so edits made while it was
+    // open are saved too.
+    if (const auto error = m_storage->writeFile(*path, encodeUtf8(text()))) {
+        reportFailure("save", *path, error->reason);
+        return false;
+    }
+    setCurrentPath(*path);
+    showNotice(QStringLiteral("Saved as ") + *path);
+    return true;
+}
+
+} // namespace tallyleaf

@@ -1,0 +1,346 @@
+#include "notes/side_menu.h"
+
+#include "editor/icons.h"
+#include "editor/theme.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace tallyleaf {
+
+namespace {
+
+constexpr int compactBelow = 560;
+constexpr int compactWidth = 220;
+constexpr int fullWidth = 260;
+
+constexpr int panelInset = 12;
+constexpr int rowHeight = 44;
+constexpr int rowGap = 6;
+constexpr int rowRadius = 10;
+constexpr int rowPadding = 14;
+constexpr int iconPixels = 20;
+constexpr int iconGap = 10;
+constexpr int footerLineLimit = 2;
+
+const QColor panelColor = theme::card;
+const QColor edgeColor = theme::resultsBorder;
+const QColor footerColor = theme::resultText;
+const QColor rowColor = theme::paleBlue;
+const QColor rowHoverColor = QColor::fromRgba(0xFFDCE5F4);
+const QColor rowPressedColor = QColor::fromRgba(0xFFCCD9EE);
+const QColor rowContentColor = theme::darkBlue;
+
+struct Entry {
+    SideMenu::Action action;
+    const char *label;
+    char16_t glyph;
+};
+
+constexpr std::array<Entry, 6> entries{{
+    {SideMenu::Action::New, "New", icons::NoteAdd},
+    {SideMenu::Action::Open, "Open", icons::FolderOpen},
+    {SideMenu::Action::Save, "Save", icons::Save},
+    {SideMenu::Action::SaveAs, "Save as", icons::SaveAs},
+    {SideMenu::Action::Help, "Help", icons::HelpOutline},
+    {SideMenu::Action::Quit, "Quit", icons::ExitToApp},
+}};
+
+/// One row of the menu: a full-width tonal button, icon and label at the left,
+/// or the icon alone in the middle when the label is empty.
+class MenuRow : public QPushButton {
+public:
+    MenuRow(const QString &label, char16_t glyph, QWidget *parent)
+        : QPushButton(parent), m_label(label), m_icon(icons::icon(glyph, rowContentColor, iconPixels))
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(label);
+        setIcon(m_icon);
+        setIconSize(QSize(iconPixels, iconPixels));
+        setCompact(false);
+    }
+
+    void setCompact(bool compact)
+    {
+        setText(compact ? QString() : m_label);
+        setToolTip(compact ? m_label : QString());
+        update();
+    }
+
+    QSize sizeHint() const override { return {iconPixels + 2 * rowPadding, rowHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QColor fill = isDown() ? rowPressedColor : underMouse() ? rowHoverColor : rowColor;
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), rowRadius, rowRadius);
+
+        const int iconTop = (height() - iconPixels) / 2;
+        if (text().isEmpty()) {
+            m_icon.paint(&painter, QRect((width() - iconPixels) / 2, iconTop, iconPixels, iconPixels));
+            return;
+        }
+        m_icon.paint(&painter, QRect(rowPadding, iconTop, iconPixels, iconPixels));
+        const int textLeft = rowPadding + iconPixels + iconGap;
+        const QRect textRect(textLeft, 0, width() - textLeft - rowPadding, height());
+        painter.setPen(rowContentColor);
+        painter.setFont(font());
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+    }
+
+private:
+    QString m_label;
+    QIcon m_icon;
+};
+
+/// Lays `text` out in lines of at most `width` pixels, breaking between words
+/// where it can and anywhere else where it must, and cuts it to `maxLines`
+/// lines, the last one ending in an ellipsis when text is left over.
+QStringList wrapAndElide(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0)
+        return {text};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line we show gets the whole rest of the text.
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+DimLayer::DimLayer(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setCursor(Qt::ArrowCursor);
+}
+
+void DimLayer::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), theme::dimLayer);
+}
+
+void DimLayer::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void DimLayer::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        emit clicked();
+}
+
+void DimLayer::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void DimLayer::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void DimLayer::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+}
+
+void DimLayer::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+}
+
+SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(panelInset, 16, panelInset + 1, 14);
+    column->setSpacing(rowGap);
+
+    m_heading = new QLabel(this);
+    QFont headingFont = font();
+    headingFont.setPixelSize(18);
+    headingFont.setBold(true);
+    m_heading->setFont(headingFont);
+    QPalette headingPalette = m_heading->palette();
+    headingPalette.setColor(QPalette::WindowText, theme::darkBlue);
+    m_heading->setPalette(headingPalette);
+    m_heading->setContentsMargins(rowPadding - 2, 0, 0, 10);
+    column->addWidget(m_heading);
+
+    QFont rowFont = font();
+    rowFont.setPixelSize(14);
+    rowFont.setWeight(QFont::Medium);
+    for (const Entry &entry : entries) {
+        auto *row = new MenuRow(QString::fromLatin1(entry.label), entry.glyph, this);
+        row->setFont(rowFont);
+        connect(row, &QPushButton::clicked, this, [this, action = entry.action] { emit actionTriggered(action); });
+        m_rows.push_back(row);
+        column->addWidget(row);
+    }
+
+    column->addStretch(1);
+
+    m_footer = new QLabel(this);
+    QFont footerFont = font();
+    footerFont.setPixelSize(12);
+    m_footer->setFont(footerFont);
+    QPalette footerPalette = m_footer->palette();
+    footerPalette.setColor(QPalette::WindowText, footerColor);
+    m_footer->setPalette(footerPalette);
+    m_footer->setContentsMargins(rowPadding - 2, 0, rowPadding - 2, 0);
+    m_footer->setTextFormat(Qt::PlainText);
+    m_footer->setWordWrap(false);
+    m_footer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(m_footer);
+
+    // The raised surface: a soft shadow cast onto the editor to the right of
+    // the panel. It is drawn outside the panel's own rectangle, so the panel
+    // keeps its width.
+    m_shadow = new QGraphicsDropShadowEffect(this);
+    m_shadow->setBlurRadius(24);
+    m_shadow->setOffset(3, 0);
+    m_shadow->setColor(QColor::fromRgba(0x38000000));
+    setGraphicsEffect(m_shadow);
+
+    applyForm();
+    setFileName(std::nullopt);
+}
+
+bool SideMenu::isCompactFor(int availableWidth)
+{
+    return availableWidth < compactBelow;
+}
+
+int SideMenu::widthFor(int availableWidth)
+{
+    return isCompactFor(availableWidth) ? compactWidth : fullWidth;
+}
+
+void SideMenu::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    applyForm();
+}
+
+bool SideMenu::isCompact() const
+{
+    return m_compact;
+}
+
+void SideMenu::setFileName(const std::optional<QString> &name)
+{
+    m_footerText = name ? *name : QStringLiteral("Unsaved note");
+    updateFooter();
+}
+
+QString SideMenu::headingText() const
+{
+    return m_heading->text();
+}
+
+QString SideMenu::footerText() const
+{
+    return m_footerText;
+}
+
+QStringList SideMenu::footerLines() const
+{
+    return m_footerLines;
+}
+
+QLabel *SideMenu::footerLabel() const
+{
+    return m_footer;
+}
+
+QPushButton *SideMenu::row(Action action) const
+{
+    return m_rows.at(static_cast<std::size_t>(action));
+}
+
+QSize SideMenu::sizeHint() const
+{
+    return {m_compact ? compactWidth : fullWidth, QWidget::sizeHint().height()};
+}
+
+void SideMenu::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), panelColor);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), edgeColor);
+}
+
+void SideMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateFooter();
+}
+
+void SideMenu::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Parked outside the left edge, the panel would still cast its shadow
+    // onto the body's edge.
+    m_shadow->setEnabled(x() + width() > 0);
+}
+
+void SideMenu::applyForm()
+{
+    m_heading->setText(m_compact ? QStringLiteral("TL") : QStringLiteral("Tallyleaf"));
+    m_heading->setAlignment(m_compact ? Qt::AlignHCenter : Qt::AlignLeft);
+    m_heading->setContentsMargins(m_compact ? 0 : rowPadding - 2, 0, 0, 10);
+    for (QPushButton *row : m_rows)
+        static_cast<MenuRow *>(row)->setCompact(m_compact);
+    m_footer->setVisible(!m_compact);
+    updateGeometry();
+}
+
+void SideMenu::updateFooter()
+{
+    const QMargins margins = m_footer->contentsMargins();
+    const int available = width() - 2 * panelInset - 1 - margins.left() - margins.right();
+    m_footerLines = wrapAndElide(m_footerText, m_footer->font(), available, footerLineLimit);
+    m_footer->setText(m_footerLines.join(QLatin1Char('\n')));
+}
+
+} // namespace tallyleaf

@@ -1,0 +1,279 @@
+// Note files on disk: the strict UTF-8 text format and the dialog-free half of
+// QtNoteStorage, on real files in a temporary folder.
+
+#include "notes/note_storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+using namespace tallyleaf;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+#ifdef Q_OS_UNIX
+/// Caps the size of files this process may write, as a full disk would, for
+/// as long as it lives.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        m_active = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = m_saved;
+        capped.rlim_cur = bytes;
+        m_active = m_active && setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    }
+    ~FileSizeCap()
+    {
+        if (m_active)
+            setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    bool m_active = false;
+    void (*m_oldHandler)(int) = nullptr;
+};
+#endif
+
+} // namespace
+
+class TestNoteStorage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripsByteForByte_data();
+    void roundTripsByteForByte();
+    void refusesInvalidUtf8_data();
+    void refusesInvalidUtf8();
+
+    void writeThenReadGivesTheSameBytes_data();
+    void writeThenReadGivesTheSameBytes();
+    void unreadablePathsFail_data();
+    void unreadablePathsFail();
+    void writeIntoMissingFolderFails();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void fiftyMegabyteNoteRoundTrips();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestNoteStorage::roundTripsByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    // QString::fromUtf16 would drop a leading U+FEFF, so those rows build the
+    // text from the character itself.
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("crlf line ends") << QByteArray("a = 1\r\nb = 2\r\n")
+                                    << QString::fromUtf16(u"a = 1\r\nb = 2\r\n");
+    QTest::newRow("lone cr") << QByteArray("1+2\r3") << QString::fromUtf16(u"1+2\r3");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "5*5\n")
+                                     << QChar(0xFEFF) + QStringLiteral("5*5\n");
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QString(QChar(0xFEFF));
+    QTest::newRow("mark inside the text") << QByteArray("x\xEF\xBB\xBFy") << QString::fromUtf16(u"x\uFEFFy");
+    QTest::newRow("emoji outside the BMP") << QByteArray("price \xF0\x9F\x98\x80 = 3\n")
+                                           << QString::fromUtf16(u"price \U0001F600 = 3\n");
+    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << QString::fromUcs4(U"\U0010FFFF");
+    QTest::newRow("two- and three-byte forms") << QByteArray("\xC3\xA9\xE2\x82\xAC") << QString::fromUtf16(u"é€");
+    QTest::newRow("nul byte") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\0b", 3);
+}
+
+void TestNoteStorage::roundTripsByteForByte()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    const std::optional<QString> decoded = decodeUtf8(bytes);
+    QVERIFY(decoded.has_value());
+    QCOMPARE(*decoded, text);
+    QCOMPARE(encodeUtf8(*decoded), bytes);
+}
+
+void TestNoteStorage::refusesInvalidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("two-byte form cut off") << QByteArray("\xC3");
+    QTest::newRow("three-byte form cut off at the end") << QByteArray("1+2\n\xE2\x82");
+    QTest::newRow("four-byte form cut off in the middle") << QByteArray("a\xF0\x9F\x98z");
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF");
+    QTest::newRow("overlong three-byte") << QByteArray("\xE0\x80\xAF");
+    QTest::newRow("overlong nul") << QByteArray("\xC0\x80");
+    QTest::newRow("encoded high surrogate") << QByteArray("\xED\xA0\x80");
+    QTest::newRow("encoded low surrogate") << QByteArray("x\xED\xBF\xBFy");
+    QTest::newRow("surrogate pair encoded separately") << QByteArray("\xED\xA0\xBD\xED\xB8\x80");
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
+    QTest::newRow("five-byte form") << QByteArray("\xF8\x88\x80\x80\x80");
+    QTest::newRow("stray continuation byte") << QByteArray("12\x80" "3");
+    QTest::newRow("byte 0xFF") << QByteArray("\xFF");
+    QTest::newRow("latin-1 text") << QByteArray("caf\xE9 = 2");
+    QTest::newRow("utf-16 byte-order mark") << QByteArray("\xFF\xFE" "a\0", 4);
+}
+
+void TestNoteStorage::refusesInvalidUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!decodeUtf8(bytes).has_value());
+}
+
+void TestNoteStorage::writeThenReadGivesTheSameBytes_data()
+{
+    QTest::addColumn<QByteArray>("oldBytes");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray note("\xEF\xBB\xBFtotal = 12\r\n$1 * 2 \xF0\x9F\x92\xB0\r\n");
+    QTest::newRow("new file") << QByteArray() << note;
+    QTest::newRow("replaces a longer file") << QByteArray(4096, 'x') << note;
+    QTest::newRow("replaces with nothing") << QByteArray("old text") << QByteArray();
+}
+
+void TestNoteStorage::writeThenReadGivesTheSameBytes()
+{
+    QFETCH(QByteArray, oldBytes);
+    QFETCH(QByteArray, bytes);
+    QVERIFY(m_dir.isValid());
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".txt");
+    if (!oldBytes.isEmpty())
+        QVERIFY(putFile(path, oldBytes));
+
+    QtNoteStorage storage;
+    const std::optional<StorageError> error = storage.writeFile(path, bytes);
+    QVERIFY2(!error, qPrintable(error ? error->reason : QString()));
+    QCOMPARE(fileBytes(path), bytes);
+
+    auto read = storage.readFile(path);
+    QVERIFY(std::holds_alternative<QByteArray>(read));
+    QCOMPARE(std::get<QByteArray>(read), bytes);
+}
+
+void TestNoteStorage::unreadablePathsFail_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << QStringLiteral("no-such-note.txt");
+    QTest::newRow("a folder") << QStringLiteral("folder.note");
+}
+
+void TestNoteStorage::unreadablePathsFail()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.note")));
+
+    QtNoteStorage storage;
+    auto read = storage.readFile(m_dir.filePath(name));
+    QVERIFY(std::holds_alternative<StorageError>(read));
+    QVERIFY(!std::get<StorageError>(read).reason.isEmpty());
+}
+
+void TestNoteStorage::writeIntoMissingFolderFails()
+{
+    const QString path = m_dir.filePath(QStringLiteral("missing/folder/note.txt"));
+    QtNoteStorage storage;
+    const std::optional<StorageError> error = storage.writeFile(path, "1+1");
+    QVERIFY(error.has_value());
+    QVERIFY(!error->reason.isEmpty());
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
+}
+
+void TestNoteStorage::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("disk full in the middle of the write") << true;
+    QTest::newRow("folder not writable") << false;
+}
+
+void TestNoteStorage::failedWriteKeepsTheOldFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Needs file size limits and POSIX permissions");
+#else
+    QFETCH(bool, diskFull);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("budget.txt"));
+    QByteArray oldBytes;
+    for (int i = 0; i < 2000; ++i)
+        oldBytes += "rent = " + QByteArray::number(i) + "\r\n";
+    QVERIFY(putFile(path, oldBytes));
+    // Much larger than the cap below, and than any write buffer.
+    const QByteArray newBytes(4 << 20, 'n');
+
+    std::optional<StorageError> error;
+    QtNoteStorage storage;
+    if (diskFull) {
+        FileSizeCap cap(64 * 1024);
+        QVERIFY(cap.active());
+        error = storage.writeFile(path, newBytes);
+    } else {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool folderWritable = ::access(QFile::encodeName(dir.path()).constData(), W_OK) == 0;
+        if (!folderWritable)
+            error = storage.writeFile(path, newBytes);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (folderWritable)
+            QSKIP("Permissions do not bind this user (root)");
+    }
+
+    QVERIFY(error.has_value());
+    QVERIFY(!error->reason.isEmpty());
+    QCOMPARE(fileBytes(path), oldBytes);
+    // No temporary file is left beside it either.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("budget.txt")});
+#endif
+}
+
+void TestNoteStorage::fiftyMegabyteNoteRoundTrips()
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    const QByteArray line("groceries: 12.5 * 4 // \xF0\x9F\x8D\x8E \xC3\xA9t\xC3\xA9\r\n");
+    bytes.reserve(50 * 1024 * 1024 + line.size());
+    while (bytes.size() < 50 * 1024 * 1024)
+        bytes += line;
+
+    const std::optional<QString> text = decodeUtf8(bytes);
+    QVERIFY(text.has_value());
+    QVERIFY(text->startsWith(QChar(0xFEFF)));
+    const QByteArray encoded = encodeUtf8(*text);
+    QVERIFY(encoded == bytes);
+
+    QVERIFY(m_dir.isValid());
+    const QString path = m_dir.filePath(QStringLiteral("big.note"));
+    QtNoteStorage storage;
+    QVERIFY(!storage.writeFile(path, encoded));
+    QCOMPARE(QFileInfo(path).size(), bytes.size());
+    auto read = storage.readFile(path);
+    QVERIFY(std::holds_alternative<QByteArray>(read));
+    QVERIFY(std::get<QByteArray>(read) == bytes);
+    QFile::remove(path);
+}
+
+QTEST_GUILESS_MAIN(TestNoteStorage)
+#include "test_note_storage.moc"

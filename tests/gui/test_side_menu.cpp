@@ -1,0 +1,358 @@
+// The side menu's panel, the dimming layer under it and the help dialog, each
+// on its own, driven with the mouse.
+
+#include "notes/help_dialog.h"
+#include "notes/side_menu.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+using namespace tallyleaf;
+
+Q_DECLARE_METATYPE(tallyleaf::SideMenu::Action)
+
+namespace {
+
+using Action = SideMenu::Action;
+
+const QList<std::pair<Action, QString>> expectedRows{
+    {Action::New, QStringLiteral("New")},         {Action::Open, QStringLiteral("Open")},
+    {Action::Save, QStringLiteral("Save")},       {Action::SaveAs, QStringLiteral("Save as")},
+    {Action::Help, QStringLiteral("Help")},       {Action::Quit, QStringLiteral("Quit")},
+};
+
+/// A panel laid out as the page places it for an available width.
+std::unique_ptr<SideMenu> menuFor(int availableWidth, int height = 640)
+{
+    auto menu = std::make_unique<SideMenu>();
+    menu->setCompact(SideMenu::isCompactFor(availableWidth));
+    menu->resize(SideMenu::widthFor(availableWidth), height);
+    menu->show();
+    return menu;
+}
+
+/// A parent that records the mouse events that reach it.
+class EventRecorder : public QWidget {
+public:
+    int mouseEvents = 0;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            ++mouseEvents;
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(event);
+    }
+};
+
+} // namespace
+
+class TestSideMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formFollowsAvailableWidth_data();
+    void formFollowsAvailableWidth();
+    void rowsInOrderAcrossThePanel_data();
+    void rowsInOrderAcrossThePanel();
+    void footerNamesTheFile_data();
+    void footerNamesTheFile();
+    void footerFollowsTheWidth();
+    void clickingARowEmitsItsAction_data();
+    void clickingARowEmitsItsAction();
+
+    void dimLayerSwallowsPointerEvents_data();
+    void dimLayerSwallowsPointerEvents();
+
+    void helpDialogContent();
+    void helpDialogCloses_data();
+    void helpDialogCloses();
+};
+
+void TestSideMenu::formFollowsAvailableWidth_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("320") << 320 << true << 220 << "TL";
+    QTest::newRow("559") << 559 << true << 220 << "TL";
+    QTest::newRow("560") << 560 << false << 260 << "Tallyleaf";
+    QTest::newRow("1400") << 1400 << false << 260 << "Tallyleaf";
+}
+
+void TestSideMenu::formFollowsAvailableWidth()
+{
+    QFETCH(int, available);
+    QFETCH(bool, compact);
+    QFETCH(int, width);
+    QFETCH(QString, heading);
+
+    QCOMPARE(SideMenu::isCompactFor(available), compact);
+    QCOMPARE(SideMenu::widthFor(available), width);
+
+    auto menu = menuFor(available);
+    QCOMPARE(menu->isCompact(), compact);
+    QCOMPARE(menu->headingText(), heading);
+    QCOMPARE(menu->footerLabel()->isVisible(), !compact);
+    for (const auto &[action, label] : expectedRows) {
+        QCOMPARE(menu->row(action)->text(), compact ? QString() : label);
+        QVERIFY(!menu->row(action)->icon().isNull());
+    }
+
+    // Switching form back and forth ends where it started.
+    menu->setCompact(!compact);
+    menu->setCompact(compact);
+    QCOMPARE(menu->headingText(), heading);
+    QCOMPARE(menu->row(Action::SaveAs)->text(), compact ? QString() : QStringLiteral("Save as"));
+}
+
+void TestSideMenu::rowsInOrderAcrossThePanel_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::newRow("compact") << 400;
+    QTest::newRow("full") << 800;
+}
+
+void TestSideMenu::rowsInOrderAcrossThePanel()
+{
+    QFETCH(int, available);
+    auto menu = menuFor(available);
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+
+    int previousBottom = -1;
+    for (const auto &[action, label] : expectedRows) {
+        const QPushButton *row = menu->row(action);
+        QVERIFY2(row->isVisible(), qPrintable(label));
+        QCOMPARE(row->focusPolicy(), Qt::NoFocus);
+        QVERIFY2(row->geometry().top() > previousBottom, qPrintable(label));
+        // Nearly the panel's whole width, the same for every row.
+        QVERIFY(row->width() >= menu->width() - 40);
+        QCOMPARE(row->width(), menu->row(Action::New)->width());
+        previousBottom = row->geometry().bottom();
+    }
+    // The footer, when shown, sits at the bottom, below the last row.
+    if (!menu->isCompact())
+        QVERIFY(menu->footerLabel()->geometry().top() > menu->height() / 2);
+}
+
+void TestSideMenu::footerNamesTheFile_data()
+{
+    QTest::addColumn<std::optional<QString>>("name");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("no file") << std::optional<QString>() << 1 << false;
+    QTest::newRow("short name") << std::optional<QString>(QStringLiteral("budget.txt")) << 1 << false;
+    QTest::newRow("two lines of words")
+        << std::optional<QString>(QStringLiteral("monthly household budget for the summer.txt")) << 2 << false;
+    QTest::newRow("long name without spaces")
+        << std::optional<QString>(QString(120, QLatin1Char('w')) + QStringLiteral(".note")) << 2 << true;
+    QTest::newRow("long name with spaces")
+        << std::optional<QString>(QStringLiteral("a very long file name ").repeated(8) + QStringLiteral(".md")) << 2
+        << true;
+}
+
+void TestSideMenu::footerNamesTheFile()
+{
+    QFETCH(std::optional<QString>, name);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+
+    auto menu = menuFor(800);
+    menu->setFileName(name);
+    const QString full = name.value_or(QStringLiteral("Unsaved note"));
+    QCOMPARE(menu->footerText(), full);
+
+    const QStringList shown = menu->footerLines();
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(menu->footerLabel()->text(), shown.join(QLatin1Char('\n')));
+    const QFontMetrics metrics(menu->footerLabel()->font());
+    const int room = menu->footerLabel()->contentsRect().width();
+    for (const QString &line : shown)
+        QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(line));
+    QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
+    if (!cut)
+        QCOMPARE(QString(shown.join(QString())).remove(QLatin1Char(' ')), QString(full).remove(QLatin1Char(' ')));
+    else
+        QVERIFY(full.startsWith(shown.first()));
+}
+
+void TestSideMenu::footerFollowsTheWidth()
+{
+    // A name that fits the full panel on one line but not a narrower one.
+    const QString name = QStringLiteral("quarterly-numbers.txt");
+    auto menu = menuFor(800);
+    menu->setFileName(name);
+    QCOMPARE(menu->footerLines(), QStringList{name});
+
+    menu->resize(90, menu->height());
+    QVERIFY(menu->footerLines().size() == 2);
+    menu->resize(260, menu->height());
+    QCOMPARE(menu->footerLines(), QStringList{name});
+}
+
+void TestSideMenu::clickingARowEmitsItsAction_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::addColumn<Action>("action");
+    for (int available : {400, 800}) {
+        for (const auto &[action, label] : expectedRows) {
+            const QString tag = label + (available < 560 ? QStringLiteral(" compact") : QStringLiteral(" full"));
+            QTest::newRow(qPrintable(tag)) << available << action;
+        }
+    }
+}
+
+void TestSideMenu::clickingARowEmitsItsAction()
+{
+    QFETCH(int, available);
+    QFETCH(Action, action);
+
+    auto menu = menuFor(available);
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    QSignalSpy spy(menu.get(), &SideMenu::actionTriggered);
+    QPushButton *row = menu->row(action);
+    // Through the window, so the click lands on whatever lies at that spot.
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, row->mapTo(menu.get(), row->rect().center()));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).value<Action>(), action);
+}
+
+void TestSideMenu::dimLayerSwallowsPointerEvents_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("click") << "click" << 1;
+    QTest::newRow("double click") << "double" << 1;
+    QTest::newRow("press only") << "press" << 0;
+    QTest::newRow("release only") << "release" << 0;
+    QTest::newRow("right click") << "right" << 0;
+    QTest::newRow("press, small move, release") << "move" << 1;
+    QTest::newRow("wheel") << "wheel" << 0;
+}
+
+void TestSideMenu::dimLayerSwallowsPointerEvents()
+{
+    QFETCH(QString, gesture);
+    QFETCH(int, clicks);
+
+    // The body, with a stand-in for the keypad under the layer.
+    EventRecorder body;
+    body.resize(400, 300);
+    auto *key = new EventRecorder;
+    key->setParent(&body);
+    key->setGeometry(100, 100, 80, 60);
+    auto *dim = new DimLayer(&body);
+    dim->setGeometry(body.rect());
+    body.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&body));
+    QSignalSpy dimClicks(dim, &DimLayer::clicked);
+
+    QWindow *window = body.windowHandle();
+    const QPoint onKey = key->geometry().center();
+    if (gesture == QLatin1String("click")) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, onKey);
+    } else if (gesture == QLatin1String("double")) {
+        QTest::mouseDClick(window, Qt::LeftButton, {}, onKey);
+    } else if (gesture == QLatin1String("press")) {
+        QTest::mousePress(window, Qt::LeftButton, {}, onKey);
+    } else if (gesture == QLatin1String("release")) {
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onKey);
+    } else if (gesture == QLatin1String("right")) {
+        QTest::mouseClick(window, Qt::RightButton, {}, onKey);
+    } else if (gesture == QLatin1String("move")) {
+        QTest::mousePress(window, Qt::LeftButton, {}, onKey);
+        QTest::mouseMove(window, onKey + QPoint(4, 3));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onKey + QPoint(4, 3));
+    } else {
+        QWheelEvent wheel(onKey, body.mapToGlobal(onKey), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+    }
+
+    QCOMPARE(key->mouseEvents, 0);
+    QCOMPARE(body.mouseEvents, 0);
+    QCOMPARE(dimClicks.size(), clicks);
+}
+
+void TestSideMenu::helpDialogContent()
+{
+    HelpDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Help"));
+    QCOMPARE(dialog.headingLabel()->text(), QStringLiteral("Help"));
+    const QStringList lines = dialog.bodyLabel()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines, (QStringList{
+                        QStringLiteral("Ctrl/Cmd + Enter: Evaluate current line"),
+                        QStringLiteral("Esc: Clear current line"),
+                        QStringLiteral("Alt + Left/Right: Move cursor by word"),
+                        QString(),
+                        QStringLiteral("Use the side menu for New/Open/Save operations."),
+                    }));
+    QCOMPARE(HelpDialog::helpText(), dialog.bodyLabel()->text());
+
+    const QList<QAbstractButton *> buttons = dialog.findChildren<QAbstractButton *>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.first()->text(), QStringLiteral("Close"));
+    QCOMPARE(buttons.first(), dialog.closeButton());
+}
+
+void TestSideMenu::helpDialogCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Close button") << "close";
+    QTest::newRow("click outside") << "outside";
+    QTest::newRow("Escape") << "escape";
+}
+
+void TestSideMenu::helpDialogCloses()
+{
+    QFETCH(QString, how);
+
+    QWidget window;
+    window.resize(640, 480);
+    auto *key = new QPushButton(QStringLiteral("7"), &window);
+    key->setGeometry(0, 0, 120, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy keyClicks(key, &QPushButton::clicked);
+
+    HelpDialog dialog(&window);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // A click inside the dialog, off its button, keeps it open.
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, dialog.bodyLabel()->geometry().center());
+    QVERIFY(dialog.isVisible());
+
+    if (how == QLatin1String("close")) {
+        QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+    } else if (how == QLatin1String("outside")) {
+        QVERIFY(!dialog.geometry().contains(key->mapToGlobal(key->rect().center())));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, key->geometry().center());
+    } else {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    }
+
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(finished.size(), 1);
+    // The click that closed the dialog went no further.
+    QCOMPARE(keyClicks.size(), 0);
+}
+
+QTEST_MAIN(TestSideMenu)
+#include "test_side_menu.moc"
