@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 #include <QToolTip>
 
+#include "editor/fonts.h"
 #include "editor/icons.h"
 #include "editor/theme.h"
 
@@ -48,6 +49,7 @@ void applyAppTheme(QApplication &app)
     QToolTip::setPalette(p);
 
     icons::ensureLoaded();
+    QApplication::setFont(fonts::font(14));
 }
 
 } // namespace tallyleaf

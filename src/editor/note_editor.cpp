@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include "fonts.h"
 #include "theme.h"
 
 namespace tallyleaf {
@@ -25,8 +26,7 @@ Qt::KeyboardModifiers chordModifiers(const QKeyEvent &event)
 NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("noteEditor"));
-    QFont f = font();
-    f.setPixelSize(EditorFontPixels);
+    QFont f = fonts::font(EditorFontPixels);
     f.setLetterSpacing(QFont::AbsoluteSpacing, EditorLetterSpacing);
     setFont(f);
     document()->setDefaultFont(f);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc_engine.h"
+#include "notes/note_storage.h"
 
 class QLabel;
 class QPropertyAnimation;
@@ -22,7 +23,6 @@ class CalcKeypad;
 class DimLayer;
 class LineGutter;
 class NoteEditor;
-class NoteStorage;
 class ResultsColumn;
 class SideMenu;
 struct NoteEdit;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QString>
+
+namespace tallyleaf::fonts {
+
+/// The note's line height as a multiple of the font size.
+inline constexpr double NoteLineHeight = 1.45;
+
+/// Registers the program's text font once: the sans-serif face that ships
+/// inside the program, with line metrics that give every line 1.45 times
+/// the font size. It has the keypad's command symbols on every platform.
+void ensureLoaded();
+
+/// The text font at `pixelSize`; the platform's default family if the
+/// embedded one could not be registered.
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+/// A copy of the TrueType font `ttf` named `family`, whose ascent, descent
+/// and line gap are rescaled so that one line is `lineHeight` em high, with
+/// the extra space shared between ascent and descent in their proportion.
+/// No value (an empty array) when `ttf` is not a TrueType font it can read.
+QByteArray withLineHeight(const QByteArray &ttf, double lineHeight, const QString &family);
+
+} // namespace tallyleaf::fonts
