@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
 
     tallyleaf::TallyleafPage page;
     page.setWindowTitle(page.title());
-    page.resize(480, 820);
+    page.resize(600, 820);
     page.show();
     return app.exec();
 }

@@ -43,6 +43,13 @@ NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
     p.setColor(QPalette::Text, theme::nearBlack);
     setPalette(p);
     setCursorWidth(2);
+    // A slim scroll bar that stays out of the way of the text.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
+        "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 3px; min-height: 32px; }"
+        "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 void NoteEditor::setTypingAllowed(bool allowed)

@@ -86,6 +86,10 @@ QToolButton *makeBarButton(QWidget *parent, const QString &objectName)
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(40, 40);
     button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: 20px; background: transparent; }"
+        "QToolButton:hover { background: rgba(42, 92, 170, 20); }"
+        "QToolButton:pressed { background: rgba(42, 92, 170, 41); }"));
     return button;
 }
 
