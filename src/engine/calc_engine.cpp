@@ -3,11 +3,15 @@
 #include "expression_parser.h"
 #include "number_format.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace tallyleaf {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -51,13 +55,20 @@ std::u16string_view trimmed(std::u16string_view text) noexcept
     return text.substr(begin, end - begin);
 }
 
+/// The expression of a line, and whether it holds a "$" that may start a
+/// line reference, found in the same pass.
+struct LineExpression {
+    ParsedLine parsed;
+    bool hasReference = false;
+};
+
 /// Matches a trimmed line against ^([a-zA-Z_][a-zA-Z0-9_]*)\s*=\s*(.+)$ the
 /// way a backtracking matcher would. The name and the white space runs can
 /// only match greedily (what follows them differs from what they take), and
 /// since the line ends in a character that is not white space, ".+" takes
 /// everything after the white space that follows "=", provided it holds no
 /// line terminator; starting it earlier would not avoid that terminator.
-std::optional<ParsedLine> matchAssignment(std::u16string_view t) noexcept
+std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
 {
     const std::size_t n = t.size();
     if (n == 0 || !(isLetter(t[0]) || t[0] == u'_'))
@@ -75,43 +86,34 @@ std::optional<ParsedLine> matchAssignment(std::u16string_view t) noexcept
         ++i;
     if (i == n)
         return std::nullopt;
+    bool hasReference = false;
     for (std::size_t j = i; j < n; ++j) {
         if (isLineTerminator(t[j]))
             return std::nullopt;
+        hasReference = hasReference || t[j] == u'$';
     }
-    return ParsedLine{t.substr(i), name};
+    return LineExpression{{t.substr(i), name}, hasReference};
 }
 
-/// True when the text holds both something that ends an operand (a digit
-/// or ")") and an operator or parenthesis.
-bool looksLikeExpression(std::u16string_view t) noexcept
-{
-    bool operand = false;
-    bool operation = false;
-    for (const char16_t c : t) {
-        switch (c) {
-        case u')':
-            operand = true;
-            operation = true;
-            break;
-        case u'+':
-        case u'-':
-        case u'*':
-        case u'/':
-        case u'%':
-        case u'^':
-        case u'(':
-            operation = true;
-            break;
-        default:
-            operand = operand || isDigit(c);
-            break;
-        }
-        if (operand && operation)
-            return true;
-    }
-    return false;
-}
+/// What a character of a line tells the line rules.
+enum CharacterRole : unsigned char {
+    EndsOperand = 1, ///< a digit or ")"
+    Operation = 2,   ///< one of + - * / % ^ ( )
+    Colon = 4,
+    Dollar = 8,
+};
+
+constexpr std::array<unsigned char, 128> CharacterRoles = [] {
+    std::array<unsigned char, 128> roles{};
+    for (char c = '0'; c <= '9'; ++c)
+        roles[static_cast<unsigned char>(c)] = EndsOperand;
+    for (const char c : {'+', '-', '*', '/', '%', '^', '('})
+        roles[static_cast<unsigned char>(c)] = Operation;
+    roles[')'] = EndsOperand | Operation;
+    roles[':'] = Colon;
+    roles['$'] = Dollar;
+    return roles;
+}();
 
 /// Writes `expression` into `out` with every "$N" replaced by the text of
 /// line N's value; `values` holds one entry per line above (NaN for a line
@@ -147,11 +149,53 @@ void replaceLineReferences(std::u16string_view expression, const std::vector<dou
         } else {
             char text[MaxReferenceLength];
             const std::size_t size = writeReferenceText(value, text);
-            out.append(text, text + size);
+            // Widened in place: appending a range of another character type
+            // would build a temporary string.
+            const std::size_t at = out.size();
+            out.resize(at + size);
+            std::copy(text, text + size, out.begin() + static_cast<std::ptrdiff_t>(at));
         }
         copied = i = j;
     }
     out.append(expression.substr(copied));
+}
+
+/// The line rules, in order; the first that applies decides: blank lines
+/// and comments hold nothing, then an assignment, then a label's value, then
+/// a line that looks like an expression as a whole; anything else is text.
+std::optional<LineExpression> findExpression(std::u16string_view line) noexcept
+{
+    const std::u16string_view t = trimmed(line);
+    if (t.empty())
+        return std::nullopt;
+    if (t[0] == u'#' || t[0] == u';' || t.starts_with(u"//"sv))
+        return std::nullopt;
+    if (std::optional<LineExpression> assignment = matchAssignment(t))
+        return assignment;
+    // One pass finds the last colon and whether the whole line qualifies as
+    // an expression: something that ends an operand and an operation.
+    constexpr std::size_t None = std::u16string_view::npos;
+    std::size_t colon = None;
+    std::size_t dollar = None;
+    unsigned roles = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] < CharacterRoles.size()) {
+            const unsigned role = CharacterRoles[t[i]];
+            roles |= role;
+            if (role == Colon)
+                colon = i;
+            else if (role == Dollar)
+                dollar = i;
+        }
+    }
+    if (colon != None) {
+        const std::u16string_view rest = trimmed(t.substr(colon + 1));
+        if (!rest.empty())
+            return LineExpression{{rest, std::nullopt}, dollar != None && dollar > colon};
+    }
+    if ((roles & (EndsOperand | Operation)) == (EndsOperand | Operation))
+        return LineExpression{{t, std::nullopt}, dollar != None};
+    return std::nullopt;
 }
 
 } // namespace
@@ -221,21 +265,8 @@ std::vector<std::u16string_view> CalcEngine::splitLines(std::u16string_view text
 
 std::optional<ParsedLine> CalcEngine::extractExpression(std::u16string_view line)
 {
-    const std::u16string_view t = trimmed(line);
-    if (t.empty())
-        return std::nullopt;
-    if (t[0] == u'#' || t[0] == u';' || t.starts_with(u"//"))
-        return std::nullopt;
-    if (std::optional<ParsedLine> assignment = matchAssignment(t))
-        return assignment;
-    const std::size_t colon = t.rfind(u':');
-    if (colon != std::u16string_view::npos) {
-        const std::u16string_view rest = trimmed(t.substr(colon + 1));
-        if (!rest.empty())
-            return ParsedLine{rest, std::nullopt};
-    }
-    if (looksLikeExpression(t))
-        return ParsedLine{t, std::nullopt};
+    if (std::optional<LineExpression> found = findExpression(line))
+        return found->parsed;
     return std::nullopt;
 }
 
@@ -250,14 +281,15 @@ std::vector<LineResult> CalcEngine::evaluate() const
     std::u16string substituted;
 
     for (const std::u16string_view line : m_lines) {
-        const std::optional<ParsedLine> parsed = extractExpression(line);
-        if (!parsed) {
+        const std::optional<LineExpression> found = findExpression(line);
+        if (!found) {
             results.push_back(LineResult::none());
             values.push_back(NoValue);
             continue;
         }
-        std::u16string_view text = parsed->expression;
-        if (text.find(u'$') != std::u16string_view::npos) {
+        const ParsedLine &parsed = found->parsed;
+        std::u16string_view text = parsed.expression;
+        if (found->hasReference) {
             replaceLineReferences(text, values, substituted);
             text = substituted;
         }
@@ -267,8 +299,8 @@ std::vector<LineResult> CalcEngine::evaluate() const
             values.push_back(NoValue);
             continue;
         }
-        if (parsed->variable)
-            variables.set(*parsed->variable, *value);
+        if (parsed.variable)
+            variables.set(*parsed.variable, *value);
         results.push_back(LineResult::number(*value));
         values.push_back(*value);
     }

@@ -9,6 +9,8 @@
 
 namespace tallyleaf {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;
@@ -24,9 +26,9 @@ constexpr std::array<double, 23> ExactPowersOfTen = {
 /// Converts a literal of digits with at most one "." that the short path
 /// could not take. The literal has no exponent, so when the conversion
 /// reports a result out of range, the digits alone tell which way it went.
-std::optional<double> convertLongLiteral(std::u16string_view literal)
+[[gnu::noinline]] std::optional<double> convertLongLiteral(std::u16string_view literal)
 {
-    std::array<char, 128> local;
+    std::array<char, 128> local{};
     std::string heap;
     char *text = local.data();
     if (literal.size() > local.size()) {
@@ -150,7 +152,7 @@ double powerOf(double x, double y) noexcept
 std::optional<double> ExpressionParser::parse() noexcept
 {
     const double value = parseExpression();
-    skipSpaces();
+    peek();
     if (m_failed || m_pos != m_input.size())
         return std::nullopt;
     return value;
@@ -171,27 +173,27 @@ bool ExpressionParser::enterNesting() noexcept
     return true;
 }
 
-void ExpressionParser::skipSpaces() noexcept
+char16_t ExpressionParser::peek() noexcept
 {
     while (m_pos < m_input.size() && m_input[m_pos] == u' ')
         ++m_pos;
+    // No token begins with NUL, so it serves as the end-of-text mark.
+    return m_pos < m_input.size() ? m_input[m_pos] : u'\0';
 }
 
 bool ExpressionParser::consume(char16_t c) noexcept
 {
-    skipSpaces();
-    if (m_pos < m_input.size() && m_input[m_pos] == c) {
-        ++m_pos;
-        return true;
-    }
-    return false;
+    if (peek() != c)
+        return false;
+    ++m_pos;
+    return true;
 }
 
 bool ExpressionParser::consumeWord() noexcept
 {
-    skipSpaces();
+    peek();
     const std::size_t end = m_pos + 3;
-    if (end > m_input.size() || m_input.substr(m_pos, 3) != u"mod")
+    if (end > m_input.size() || m_input.substr(m_pos, 3) != u"mod"sv)
         return false;
     if (end < m_input.size() && isNameCharacter(m_input[end]))
         return false;
@@ -209,12 +211,12 @@ double ExpressionParser::parseExpression() noexcept
 {
     double value = parseTerm();
     while (true) {
-        if (consume(u'+'))
-            value += parseTerm();
-        else if (consume(u'-'))
-            value -= parseTerm();
-        else
+        const char16_t next = peek();
+        if (next != u'+' && next != u'-')
             return value;
+        ++m_pos;
+        const double term = parseTerm();
+        value = next == u'+' ? value + term : value - term;
     }
 }
 
@@ -222,14 +224,27 @@ double ExpressionParser::parseTerm() noexcept
 {
     double value = parsePower();
     while (true) {
-        if (consume(u'*'))
+        switch (peek()) {
+        case u'*':
+            ++m_pos;
             value *= parsePower();
-        else if (consume(u'/'))
+            break;
+        case u'/':
+            ++m_pos;
             value /= parsePower();
-        else if (consume(u'%') || consumeWord())
+            break;
+        case u'%':
+            ++m_pos;
             value = moduloOf(value, parsePower());
-        else
+            break;
+        case u'm':
+            if (!consumeWord())
+                return value;
+            value = moduloOf(value, parsePower());
+            break;
+        default:
             return value;
+        }
     }
 }
 
@@ -247,27 +262,29 @@ double ExpressionParser::parsePower() noexcept
 
 double ExpressionParser::parseFactor() noexcept
 {
-    skipSpaces();
-    if (consume(u'+') || consume(u'-')) {
-        const bool negate = m_input[m_pos - 1] == u'-';
+    const char16_t next = peek();
+    if (next == u'+' || next == u'-') {
+        ++m_pos;
         if (!enterNesting())
             return 0.0;
         const double value = parseFactor();
         leaveNesting();
-        return negate ? -value : value;
+        return next == u'-' ? -value : value;
     }
-    if (consume(u'('))
+    if (next == u'(') {
+        ++m_pos;
         return applyPercent(parseGroup());
-    const std::u16string_view name = parseIdentifier();
-    if (name.empty())
+    }
+    if (!isLetter(next) && next != u'_')
         return applyPercent(parseNumber());
+    const std::u16string_view name = parseIdentifier();
     if (consume(u'(')) {
         const double argument = parseGroup();
         return applyPercent(callFunction(name, argument));
     }
-    if (name == u"pi")
+    if (name == u"pi"sv)
         return applyPercent(Pi);
-    if (name == u"e")
+    if (name == u"e"sv)
         return applyPercent(E);
     if (const double *value = m_variables.find(name))
         return applyPercent(*value);
@@ -287,7 +304,7 @@ double ExpressionParser::parseGroup() noexcept
 
 double ExpressionParser::parseNumber() noexcept
 {
-    skipSpaces();
+    peek();
     const std::size_t start = m_pos;
     // Digits are gathered into an integer as long as it stays exact in a
     // double; then one correctly rounded division by an exact power of ten
@@ -320,6 +337,8 @@ double ExpressionParser::parseNumber() noexcept
         fail();
         return 0.0;
     }
+    if (exact && fractionDigits == 0)
+        return static_cast<double>(mantissa);
     if (exact && fractionDigits < ExactPowersOfTen.size())
         return static_cast<double>(mantissa) / ExactPowersOfTen[fractionDigits];
     const std::optional<double> value = convertLongLiteral(m_input.substr(start, m_pos - start));
@@ -332,7 +351,7 @@ double ExpressionParser::parseNumber() noexcept
 
 std::u16string_view ExpressionParser::parseIdentifier() noexcept
 {
-    skipSpaces();
+    peek();
     if (m_pos >= m_input.size() || !(isLetter(m_input[m_pos]) || m_input[m_pos] == u'_'))
         return {};
     const std::size_t start = m_pos;
@@ -344,19 +363,19 @@ std::u16string_view ExpressionParser::parseIdentifier() noexcept
 
 double ExpressionParser::callFunction(std::u16string_view name, double x) noexcept
 {
-    if (name == u"sin")
+    if (name == u"sin"sv)
         return std::sin(x);
-    if (name == u"cos")
+    if (name == u"cos"sv)
         return std::cos(x);
-    if (name == u"tan")
+    if (name == u"tan"sv)
         return std::tan(x);
-    if (name == u"sqrt")
+    if (name == u"sqrt"sv)
         return std::sqrt(x);
-    if (name == u"log")
+    if (name == u"log"sv)
         return std::log(x) / Ln10;
-    if (name == u"ln")
+    if (name == u"ln"sv)
         return std::log(x);
-    if (name == u"abs")
+    if (name == u"abs"sv)
         return std::fabs(x);
     fail();
     return 0.0;

@@ -71,7 +71,8 @@ private:
     bool enterNesting() noexcept;
     void leaveNesting() noexcept { --m_depth; }
 
-    void skipSpaces() noexcept;
+    /// Skips spaces and returns the next character, or NUL at the end.
+    char16_t peek() noexcept;
     bool consume(char16_t c) noexcept;
     bool consumeWord() noexcept;
     void expect() noexcept;

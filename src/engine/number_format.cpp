@@ -7,12 +7,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace tallyleaf {
 
 namespace {
 
 constexpr std::uint64_t TenToTheTen = 10'000'000'000;
+
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
 
 /// A 128-bit unsigned product, written out so that it needs no compiler extension.
 struct Wide {
@@ -71,6 +76,52 @@ char *writeUnsigned(char *out, std::uint64_t n) noexcept
     return std::to_chars(out, out + 20, n).ptr;
 }
 
+constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+/// The shortest round-trip digits of a value with few decimals (1234.5, 0.25,
+/// 7), found without the general search: the fewest decimals k for which the
+/// integer m nearest to v * 10^k converts back as m / 10^k == v (one
+/// correctly rounded division of exact operands, just as the parser reads
+/// the text). For m below 2^50, v * 10^k lies within 1/4 of the m sought, so
+/// rounding cannot miss it. Returns null when no such short form exists.
+char *writeShortDecimal(double magnitude, char *p) noexcept
+{
+    constexpr double Limit = 1125899906842624.0; // 2^50
+    if (!(magnitude >= 1e-6 && magnitude < Limit))
+        return nullptr;
+    for (std::size_t k = 0; k < std::size(PowersOfTen); ++k) {
+        const double scaled = magnitude * PowersOfTen[k];
+        if (scaled >= Limit)
+            return nullptr;
+        const double nearest = std::round(scaled);
+        if (nearest / PowersOfTen[k] != magnitude)
+            continue;
+        char digits[20];
+        const auto length = static_cast<std::size_t>(
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(nearest)).ptr - digits);
+        if (k == 0) {
+            std::memcpy(p, digits, length);
+            std::memcpy(p + length, ".0", 2);
+            return p + length + 2;
+        }
+        if (length <= k) {
+            // Below one: "0." and the zeros before the first digit.
+            *p++ = '0';
+            *p++ = '.';
+            std::memset(p, '0', k - length);
+            p += k - length;
+            std::memcpy(p, digits, length);
+            return p + length;
+        }
+        std::memcpy(p, digits, length - k);
+        p += length - k;
+        *p++ = '.';
+        std::memcpy(p, digits + length - k, k);
+        return p + k;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::size_t writeDisplayText(double v, char *out) noexcept
@@ -102,9 +153,9 @@ std::size_t writeDisplayText(double v, char *out) noexcept
     if (decimals == 0)
         return static_cast<std::size_t>(p - out);
     *p++ = '.';
-    for (int i = 9; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + decimals % 10);
-        decimals /= 10;
+    for (int i = 8; i >= 0; i -= 2) {
+        std::memcpy(p + i, DigitPairs + 2 * (decimals % 100), 2);
+        decimals /= 100;
     }
     p += 10;
     while (p[-1] == '0')
@@ -121,6 +172,8 @@ std::size_t writeReferenceText(double v, char *out) noexcept
         std::memcpy(p, "0.0", 3);
         return static_cast<std::size_t>(p + 3 - out);
     }
+    if (const char *end = writeShortDecimal(std::fabs(v), p))
+        return static_cast<std::size_t>(end - out);
     // The shortest round-trip digits, read back out of scientific notation:
     // d[.ddd]e(+|-)x.
     char scientific[MaxReferenceLength];

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallyleaf {
 namespace {
@@ -127,6 +132,60 @@ TEST(ReferenceText, ShortestRoundTripDigits)
     };
     for (const FormatCase &c : cases)
         EXPECT_EQ(referenceText(c.value), c.expected) << c.name;
+}
+
+/// The significant digits of a number text, without sign, point, exponent
+/// and leading or trailing zeros.
+std::string significantDigits(std::string_view text)
+{
+    std::string digits;
+    for (const char c : text.substr(0, text.find('e'))) {
+        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0'))
+            digits.push_back(c);
+    }
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    return digits;
+}
+
+// Whatever way the text is found, it must read back as the same double and
+// carry exactly the digits of the shortest round-trip form.
+TEST(ReferenceText, RoundTripsWithTheShortestDigits)
+{
+    std::vector<double> values;
+    std::uint64_t seed = 42;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return seed;
+    };
+    for (int decimals = 0; decimals <= 12; ++decimals) {
+        for (int i = 0; i < 300; ++i) {
+            const double scale = std::pow(10.0, decimals);
+            values.push_back(static_cast<double>(next() % 100'000'000'000) / scale);
+            values.push_back(-static_cast<double>(next() % 1'000) / scale);
+        }
+    }
+    for (int i = 0; i < 5000; ++i) {
+        const double v = std::bit_cast<double>(next());
+        if (std::isfinite(v))
+            values.push_back(v);
+    }
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(static_cast<double>(next() >> 11) * std::pow(2.0, static_cast<int>(next() % 120) - 100));
+
+    for (const double v : values) {
+        std::string text;
+        for (const char16_t c : referenceText(v))
+            text.push_back(static_cast<char>(c));
+        double back = 0;
+        const std::string_view magnitude = std::string_view(text).substr(text[0] == '-' ? 1 : 0);
+        std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(), back);
+        EXPECT_EQ(text[0] == '-' ? -back : back, v) << text;
+
+        char shortest[40];
+        const char *end = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific).ptr;
+        EXPECT_EQ(significantDigits(text), significantDigits(std::string_view(shortest, end - shortest))) << text;
+    }
 }
 
 TEST(LineResult, Kinds)
