@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <string_view>
+#include <vector>
+
 class QTextDocument;
 
 namespace tallyleaf::documenttext {
@@ -22,6 +25,12 @@ QString toDocument(QString noteText);
 /// The note held by `document`: lines joined by line feeds, stand-ins back to
 /// the characters they stand for.
 QString noteText(const QTextDocument &document);
+
+/// The note's lines straight from the document's raw text `raw` (which the
+/// caller keeps alive): one view per block, with stand-ins mapped back in
+/// place. Cheaper than noteText() followed by a split, so the results can be
+/// brought up to date after every keystroke in a long note.
+std::vector<std::u16string_view> noteLines(QString &raw);
 
 /// The character a document character stands for in the note.
 inline QChar noteChar(QChar c)

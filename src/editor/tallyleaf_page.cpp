@@ -285,8 +285,8 @@ void TallyleafPage::evaluateNow()
     m_evaluationTimer->stop();
     // Nothing derived from the text survives: a new engine over the current
     // lines, with a fresh variable map.
-    const QString note = text();
-    const CalcEngine engine(CalcEngine::splitLines(utf16(note)));
+    QString raw = m_editor->document()->toRawText();
+    const CalcEngine engine(documenttext::noteLines(raw));
     m_results = engine.evaluate();
     ++m_evaluationCount;
     m_resultsColumn->update();
