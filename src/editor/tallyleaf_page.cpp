@@ -77,6 +77,38 @@ protected:
     }
 };
 
+// The title in the top bar: one line, cut with an ellipsis when the window
+// is too narrow for the file's name.
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setFullText(const QString &text)
+    {
+        m_fullText = text;
+        setToolTip(QString());
+        updateShownText();
+    }
+    QString fullText() const { return m_fullText; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        updateShownText();
+    }
+
+private:
+    void updateShownText()
+    {
+        const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, qMax(0, contentsRect().width()));
+        setText(shown);
+        setToolTip(shown == m_fullText ? QString() : m_fullText);
+    }
+
+    QString m_fullText;
+};
+
 QToolButton *makeBarButton(QWidget *parent, const QString &objectName)
 {
     auto *button = new QToolButton(parent);
@@ -155,7 +187,8 @@ void TallyleafPage::buildTopBar()
     m_menuButton = makeBarButton(m_topBar, QStringLiteral("menuButton"));
     connect(m_menuButton, &QToolButton::clicked, this, &TallyleafPage::toggleSidebar);
 
-    m_titleLabel = new QLabel(m_topBar);
+    auto *titleLabel = new TitleLabel(m_topBar);
+    m_titleLabel = titleLabel;
     m_titleLabel->setObjectName(QStringLiteral("title"));
     QFont titleFont = font();
     titleFont.setPixelSize(22);
@@ -163,7 +196,7 @@ void TallyleafPage::buildTopBar()
     QPalette tp = m_titleLabel->palette();
     tp.setColor(QPalette::WindowText, theme::onSurface);
     m_titleLabel->setPalette(tp);
-    m_titleLabel->setText(title());
+    titleLabel->setFullText(title());
     m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_editModeButton = makeBarButton(m_topBar, QStringLiteral("editModeButton"));
@@ -422,7 +455,7 @@ void TallyleafPage::hideOnScreenKeyboard()
 void TallyleafPage::setCurrentPath(std::optional<QString> path)
 {
     m_currentPath = std::move(path);
-    m_titleLabel->setText(title());
+    static_cast<TitleLabel *>(m_titleLabel)->setFullText(title());
     m_sideMenu->setFileName(m_currentPath ? std::optional<QString>(fileNameFromPath(*m_currentPath))
                                           : std::nullopt);
     if (window() == this || window()->windowTitle().startsWith(QStringLiteral("Tallyleaf")))
