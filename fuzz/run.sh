@@ -1,0 +1,38 @@
+#!/bin/sh
+# Builds the libFuzzer target over CalcEngine with clang in build-fuzz and
+# runs it for a bounded time on a scratch copy of fuzz/corpus, so that the
+# shipped seeds stay as they are.
+#
+# Usage: fuzz/run.sh [SECONDS]     (default: 60)
+#
+# A crashing input is written to build-fuzz/crashes/ and the script fails;
+# after the fix, copy the input into fuzz/corpus/ so that it stays covered.
+set -eu
+
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+
+cmake -S "$root" -B "$build" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DTALLYLEAF_BUILD_FUZZ=ON \
+    -DTALLYLEAF_BUILD_TESTS=OFF \
+    -DTALLYLEAF_BUILD_BENCH=OFF \
+    -DTALLYLEAF_BUILD_GUI=OFF >/dev/null
+cmake --build "$build" --target calc_engine_fuzz -j2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root"/fuzz/corpus/* "$work"/
+mkdir -p "$build/crashes"
+
+"$build/fuzz/calc_engine_fuzz" \
+    -max_total_time="$seconds" \
+    -max_len=4096 \
+    -timeout=10 \
+    -rss_limit_mb=2048 \
+    -print_final_stats=1 \
+    -dict="$root/fuzz/engine.dict" \
+    -artifact_prefix="$build/crashes/" \
+    "$work"
