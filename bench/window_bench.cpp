@@ -53,7 +53,8 @@ double keystroke(tallyleaf::TallyleafPage &page, Qt::Key key, const QString &tex
     QApplication::sendEvent(page.editor(), &release);
     while (page.evaluationCount() == before)
         QCoreApplication::processEvents();
-    page.repaint();
+    // The frame: whatever the change asked to repaint.
+    QCoreApplication::processEvents();
     return millisSince(t0);
 }
 
@@ -84,7 +85,7 @@ int runKeystrokes(int lines, int keystrokes)
     load.start();
     // The cursor goes to the end of a line in the middle of the note.
     page.setTextAndCursor(text, 0);
-    const QTextBlock middle = page.editor()->document()->findBlockByNumber(lines / 2 - 1 + (lines / 2 - 1) % 20 % 2);
+    const QTextBlock middle = page.editor()->document()->findBlockByNumber(lines / 2);
     QTextCursor cursor(middle);
     cursor.movePosition(QTextCursor::EndOfBlock);
     page.editor()->setTextCursor(cursor);

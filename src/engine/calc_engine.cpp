@@ -200,43 +200,72 @@ std::optional<LineExpression> findExpression(std::u16string_view line) noexcept
 
 } // namespace
 
+static_assert(sizeof(LineResult) == 64, "a result fits in one cache line");
+
 LineResult LineResult::error() noexcept
 {
     LineResult result;
-    constexpr char16_t Text[] = u"Error";
-    std::memcpy(result.m_inline, Text, sizeof Text - sizeof Text[0]);
-    result.m_size = 5;
-    result.m_isError = true;
+    result.setError();
     return result;
 }
 
 LineResult LineResult::number(double v)
 {
-    char text[MaxDisplayLength];
     LineResult result;
-    result.assign(text, writeDisplayText(v, text));
-    result.m_isValue = true;
+    result.setNumber(v);
     return result;
 }
 
-void LineResult::assign(const char *ascii, std::size_t size)
+void LineResult::setError() noexcept
 {
+    constexpr std::u16string_view Text = u"Error";
+    std::copy(Text.begin(), Text.end(), m_text);
+    m_size = static_cast<std::uint8_t>(Text.size());
+    m_isError = true;
+}
+
+void LineResult::setNumber(double v)
+{
+    char ascii[MaxDisplayLength];
+    const std::size_t size = writeDisplayText(v, ascii);
     if (size <= InlineCapacity) {
-        for (std::size_t i = 0; i < size; ++i)
-            m_inline[i] = static_cast<char16_t>(ascii[i]);
+        std::copy(ascii, ascii + size, m_text);
         m_size = static_cast<std::uint8_t>(size);
     } else {
-        m_long = std::make_unique<std::u16string>(ascii, ascii + size);
+        setHeapText(new std::u16string(ascii, ascii + size));
+        m_onHeap = true;
     }
+    m_isValue = true;
+}
+
+void LineResult::takeFrom(LineResult &other) noexcept
+{
+    if (other.m_onHeap)
+        setHeapText(other.heapText());
+    else
+        std::copy(other.m_text, other.m_text + other.m_size, m_text);
+    m_size = other.m_size;
+    m_onHeap = other.m_onHeap;
+    m_isValue = other.m_isValue;
+    m_isError = other.m_isError;
+    other.m_onHeap = false;
+    other.m_size = 0;
+}
+
+void LineResult::release() noexcept
+{
+    if (m_onHeap)
+        delete heapText();
+    m_onHeap = false;
 }
 
 LineResult::LineResult(const LineResult &other)
-    : m_size(other.m_size),
-      m_isValue(other.m_isValue),
-      m_isError(other.m_isError),
-      m_long(other.m_long ? std::make_unique<std::u16string>(*other.m_long) : nullptr)
+    : m_size(other.m_size), m_onHeap(other.m_onHeap), m_isValue(other.m_isValue), m_isError(other.m_isError)
 {
-    std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+    if (m_onHeap)
+        setHeapText(new std::u16string(*other.heapText()));
+    else
+        std::copy(other.m_text, other.m_text + m_size, m_text);
 }
 
 LineResult &LineResult::operator=(const LineResult &other)
@@ -246,11 +275,31 @@ LineResult &LineResult::operator=(const LineResult &other)
     return *this;
 }
 
+LineResult::LineResult(LineResult &&other) noexcept
+{
+    takeFrom(other);
+}
+
+LineResult &LineResult::operator=(LineResult &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        takeFrom(other);
+    }
+    return *this;
+}
+
+LineResult::~LineResult()
+{
+    release();
+}
+
 CalcEngine::CalcEngine(std::vector<std::u16string_view> lines) : m_lines(std::move(lines)) {}
 
 std::vector<std::u16string_view> CalcEngine::splitLines(std::u16string_view text)
 {
     std::vector<std::u16string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(u'\n', start);
@@ -282,8 +331,8 @@ std::vector<LineResult> CalcEngine::evaluate() const
 
     for (const std::u16string_view line : m_lines) {
         const std::optional<LineExpression> found = findExpression(line);
+        LineResult &result = results.emplace_back();
         if (!found) {
-            results.push_back(LineResult::none());
             values.push_back(NoValue);
             continue;
         }
@@ -295,13 +344,13 @@ std::vector<LineResult> CalcEngine::evaluate() const
         }
         const std::optional<double> value = ExpressionParser(text, variables).parse();
         if (!value || !std::isfinite(*value)) {
-            results.push_back(LineResult::error());
+            result.setError();
             values.push_back(NoValue);
             continue;
         }
         if (parsed.variable)
             variables.set(*parsed.variable, *value);
-        results.push_back(LineResult::number(*value));
+        result.setNumber(*value);
         values.push_back(*value);
     }
     return results;

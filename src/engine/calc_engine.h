@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,16 +24,16 @@ public:
     /// The result of a line with the finite value `v`, shown through formatNumber.
     static LineResult number(double v);
 
-    LineResult() noexcept = default;
+    LineResult() noexcept {}
     LineResult(const LineResult &other);
     LineResult &operator=(const LineResult &other);
-    LineResult(LineResult &&) noexcept = default;
-    LineResult &operator=(LineResult &&) noexcept = default;
-    ~LineResult() = default;
+    LineResult(LineResult &&other) noexcept;
+    LineResult &operator=(LineResult &&other) noexcept;
+    ~LineResult();
 
     std::u16string_view text() const noexcept
     {
-        return m_long ? std::u16string_view(*m_long) : std::u16string_view(m_inline, m_size);
+        return m_onHeap ? std::u16string_view(*heapText()) : std::u16string_view(m_text, m_size);
     }
     /// True exactly when the line produced a finite number.
     bool isValue() const noexcept { return m_isValue; }
@@ -43,14 +43,30 @@ public:
     static constexpr std::size_t InlineCapacity = 30;
 
 private:
-    /// Sets the text from ASCII characters, inline when they fit.
-    void assign(const char *ascii, std::size_t size);
+    friend class CalcEngine; // fills its results in place
 
-    char16_t m_inline[InlineCapacity] = {};
+    /// Sets the text of a value from ASCII characters, inline when they fit.
+    void setNumber(double v);
+    void setError() noexcept;
+    void takeFrom(LineResult &other) noexcept;
+    void release() noexcept;
+
+    /// A long text lives on the heap, its pointer stored in the inline room,
+    /// so that a result fills no more than one 64-byte cache line. Only the
+    /// first m_size inline characters are ever written or read.
+    std::u16string *heapText() const noexcept
+    {
+        std::u16string *text = nullptr;
+        std::memcpy(&text, m_text, sizeof text);
+        return text;
+    }
+    void setHeapText(std::u16string *text) noexcept { std::memcpy(m_text, &text, sizeof text); }
+
+    char16_t m_text[InlineCapacity];
     std::uint8_t m_size = 0;
+    bool m_onHeap = false;
     bool m_isValue = false;
     bool m_isError = false;
-    std::unique_ptr<std::u16string> m_long;
 };
 
 /// A line cut down to what gets evaluated. Both views point into the line.
