@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -121,6 +123,28 @@ private slots:
         page->setTextAndCursor(QStringLiteral("2+3\n"), 4);
         QTRY_COMPARE(page->results(), (QStringList {"5", ""}));
         QCOMPARE(page->lines(), (QStringList {"2+3", ""}));
+    }
+
+    void aCutResultShowsWholeInATooltip()
+    {
+        auto page = makePage();
+        page->setTextAndCursor(QStringLiteral("2^200\n1/8"), 0);
+        QTRY_COMPARE(page->results().size(), 2);
+        tallyleaf::ResultsColumn *column = page->resultsColumn();
+        const QString full = page->results().at(0);
+        QCOMPARE(full, QStringLiteral("1606938044258990275541962092341162602522202993782792835301376"));
+        QVERIFY(column->shownText(0).endsWith(QChar(0x2026)));
+        QCOMPARE(column->shownText(1), QStringLiteral("0.125"));
+
+        const QRect row = column->rowRect(0);
+        QHelpEvent help(QEvent::ToolTip, row.center(), column->mapToGlobal(row.center()));
+        QApplication::sendEvent(column, &help);
+        QTRY_COMPARE(QToolTip::text(), full);
+        // A result that fits shows no tooltip.
+        const QRect second = column->rowRect(1);
+        QHelpEvent none(QEvent::ToolTip, second.center(), column->mapToGlobal(second.center()));
+        QApplication::sendEvent(column, &none);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void removingAnAssignmentTurnsLaterLinesToError()
