@@ -7,21 +7,27 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" | tee -a "$log"
 
 echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYLEAF_SANITIZE=ON \
     -DTALLYLEAF_BUILD_GUI=OFF -DTALLYLEAF_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee -a "$log"
 
 seconds=${TALLYLEAF_FUZZ_SECONDS:-60}
 if [ "$seconds" -gt 0 ]; then
     echo "== fuzzing the engine for ${seconds} s"
     bash fuzz/run.sh "$seconds"
 fi
+
+# Both ctest runs in one closing line.
+awk '/tests failed out of/ { failed += $(NF - 5); total += $NF }
+     END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$log"
