@@ -149,241 +149,260 @@ double powerOf(double x, double y) noexcept
     return std::pow(x, y);
 }
 
-std::optional<double> ExpressionParser::parse() noexcept
-{
-    const double value = parseExpression();
-    peek();
-    if (m_failed || m_pos != m_input.size())
-        return std::nullopt;
-    return value;
-}
+namespace {
 
-void ExpressionParser::fail() noexcept
-{
-    m_failed = true;
-    m_pos = m_input.size();
-}
+/// What waits on the parser's stack for the operand being read.
+enum Pending : std::uint8_t {
+    // Binary operations; their left operand is stored beside them.
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Modulo,
+    Power,
+    // Unary signs.
+    Negate,
+    Plus,
+    // An open "(", alone or after the name of a function.
+    Group,
+    Sine,
+    Cosine,
+    Tangent,
+    SquareRoot,
+    Logarithm,
+    NaturalLogarithm,
+    Absolute,
+    NoFunction,
+};
 
-bool ExpressionParser::enterNesting() noexcept
+/// The stack never holds more than MaxDepth nesting entries (signs, powers,
+/// openings), and beside them at most one pending sum and one pending product
+/// on the outermost level and inside each opening.
+constexpr std::size_t StackCapacity = ExpressionParser::MaxDepth + 2 * (ExpressionParser::MaxDepth + 1);
+
+struct FunctionName {
+    std::u16string_view name;
+    Pending function;
+};
+
+constexpr FunctionName Functions[] = {
+    {u"sin", Sine},      {u"cos", Cosine},           {u"tan", Tangent},   {u"sqrt", SquareRoot},
+    {u"log", Logarithm}, {u"ln", NaturalLogarithm}, {u"abs", Absolute},
+};
+
+/// The function called by `name`, or NoFunction.
+Pending functionNamed(std::u16string_view name) noexcept
 {
-    if (++m_depth > MaxDepth) {
-        fail();
-        return false;
+    for (const FunctionName &f : Functions) {
+        if (f.name == name)
+            return f.function;
     }
-    return true;
+    return NoFunction;
 }
 
-char16_t ExpressionParser::peek() noexcept
+/// The value of an opening once its ")" is read: a group gives its contents.
+double closeOpening(Pending opening, double x) noexcept
 {
-    while (m_pos < m_input.size() && m_input[m_pos] == u' ')
-        ++m_pos;
-    // No token begins with NUL, so it serves as the end-of-text mark.
-    return m_pos < m_input.size() ? m_input[m_pos] : u'\0';
-}
-
-bool ExpressionParser::consume(char16_t c) noexcept
-{
-    if (peek() != c)
-        return false;
-    ++m_pos;
-    return true;
-}
-
-bool ExpressionParser::consumeWord() noexcept
-{
-    peek();
-    const std::size_t end = m_pos + 3;
-    if (end > m_input.size() || m_input.substr(m_pos, 3) != u"mod"sv)
-        return false;
-    if (end < m_input.size() && isNameCharacter(m_input[end]))
-        return false;
-    m_pos = end;
-    return true;
-}
-
-void ExpressionParser::expect() noexcept
-{
-    if (!consume(u')'))
-        fail();
-}
-
-double ExpressionParser::parseExpression() noexcept
-{
-    double value = parseTerm();
-    while (true) {
-        const char16_t next = peek();
-        if (next != u'+' && next != u'-')
-            return value;
-        ++m_pos;
-        const double term = parseTerm();
-        value = next == u'+' ? value + term : value - term;
-    }
-}
-
-double ExpressionParser::parseTerm() noexcept
-{
-    double value = parsePower();
-    while (true) {
-        switch (peek()) {
-        case u'*':
-            ++m_pos;
-            value *= parsePower();
-            break;
-        case u'/':
-            ++m_pos;
-            value /= parsePower();
-            break;
-        case u'%':
-            ++m_pos;
-            value = moduloOf(value, parsePower());
-            break;
-        case u'm':
-            if (!consumeWord())
-                return value;
-            value = moduloOf(value, parsePower());
-            break;
-        default:
-            return value;
-        }
-    }
-}
-
-double ExpressionParser::parsePower() noexcept
-{
-    const double base = parseFactor();
-    if (!consume(u'^'))
-        return base;
-    if (!enterNesting())
-        return 0.0;
-    const double exponent = parsePower();
-    leaveNesting();
-    return powerOf(base, exponent);
-}
-
-double ExpressionParser::parseFactor() noexcept
-{
-    const char16_t next = peek();
-    if (next == u'+' || next == u'-') {
-        ++m_pos;
-        if (!enterNesting())
-            return 0.0;
-        const double value = parseFactor();
-        leaveNesting();
-        return next == u'-' ? -value : value;
-    }
-    if (next == u'(') {
-        ++m_pos;
-        return applyPercent(parseGroup());
-    }
-    if (!isLetter(next) && next != u'_')
-        return applyPercent(parseNumber());
-    const std::u16string_view name = parseIdentifier();
-    if (consume(u'(')) {
-        const double argument = parseGroup();
-        return applyPercent(callFunction(name, argument));
-    }
-    if (name == u"pi"sv)
-        return applyPercent(Pi);
-    if (name == u"e"sv)
-        return applyPercent(E);
-    if (const double *value = m_variables.find(name))
-        return applyPercent(*value);
-    fail();
-    return 0.0;
-}
-
-double ExpressionParser::parseGroup() noexcept
-{
-    if (!enterNesting())
-        return 0.0;
-    const double value = parseExpression();
-    expect();
-    leaveNesting();
-    return value;
-}
-
-double ExpressionParser::parseNumber() noexcept
-{
-    peek();
-    const std::size_t start = m_pos;
-    // Digits are gathered into an integer as long as it stays exact in a
-    // double; then one correctly rounded division by an exact power of ten
-    // gives the correctly rounded value of the literal.
-    constexpr std::uint64_t ExactLimit = std::uint64_t(1) << 53;
-    std::uint64_t mantissa = 0;
-    bool exact = true;
-    bool seenPoint = false;
-    std::size_t digits = 0;
-    std::size_t fractionDigits = 0;
-    for (; m_pos < m_input.size(); ++m_pos) {
-        const char16_t c = m_input[m_pos];
-        if (isDigit(c)) {
-            ++digits;
-            if (seenPoint)
-                ++fractionDigits;
-            mantissa = mantissa * 10 + (c - u'0');
-            if (mantissa >= ExactLimit) {
-                exact = false;
-                mantissa = 0;
-            }
-        } else if (c == u'.' && !seenPoint) {
-            seenPoint = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) {
-        // Neither an empty literal nor a lone "." has a value.
-        fail();
-        return 0.0;
-    }
-    if (exact && fractionDigits == 0)
-        return static_cast<double>(mantissa);
-    if (exact && fractionDigits < ExactPowersOfTen.size())
-        return static_cast<double>(mantissa) / ExactPowersOfTen[fractionDigits];
-    const std::optional<double> value = convertLongLiteral(m_input.substr(start, m_pos - start));
-    if (!value) {
-        fail();
-        return 0.0;
-    }
-    return *value;
-}
-
-std::u16string_view ExpressionParser::parseIdentifier() noexcept
-{
-    peek();
-    if (m_pos >= m_input.size() || !(isLetter(m_input[m_pos]) || m_input[m_pos] == u'_'))
-        return {};
-    const std::size_t start = m_pos;
-    ++m_pos;
-    while (m_pos < m_input.size() && isNameCharacter(m_input[m_pos]))
-        ++m_pos;
-    return m_input.substr(start, m_pos - start);
-}
-
-double ExpressionParser::callFunction(std::u16string_view name, double x) noexcept
-{
-    if (name == u"sin"sv)
+    switch (opening) {
+    case Sine:
         return std::sin(x);
-    if (name == u"cos"sv)
+    case Cosine:
         return std::cos(x);
-    if (name == u"tan"sv)
+    case Tangent:
         return std::tan(x);
-    if (name == u"sqrt"sv)
+    case SquareRoot:
         return std::sqrt(x);
-    if (name == u"log"sv)
+    case Logarithm:
         return std::log(x) / Ln10;
-    if (name == u"ln"sv)
+    case NaturalLogarithm:
         return std::log(x);
-    if (name == u"abs"sv)
+    case Absolute:
         return std::fabs(x);
-    fail();
-    return 0.0;
+    default:
+        return x;
+    }
 }
 
-double ExpressionParser::applyPercent(double v) noexcept
+double applyProduct(Pending operation, double a, double b) noexcept
 {
-    return consume(u'%') ? v / 100.0 : v;
+    switch (operation) {
+    case Multiply:
+        return a * b;
+    case Divide:
+        return a / b;
+    default:
+        return moduloOf(a, b);
+    }
+}
+
+bool isProduct(Pending p) noexcept { return p >= Multiply && p <= Modulo; }
+bool isSign(Pending p) noexcept { return p == Negate || p == Plus; }
+bool isSum(Pending p) noexcept { return p == Add || p == Subtract; }
+
+} // namespace
+
+std::optional<double> ExpressionParser::parse() const noexcept
+{
+    constexpr std::uint64_t ExactLimit = std::uint64_t(1) << 53;
+    const char16_t *const text = m_input.data();
+    const std::size_t size = m_input.size();
+    std::size_t pos = 0;
+    // Skips spaces and returns the next character; NUL, which begins no
+    // token, at the end.
+    const auto peek = [&]() noexcept {
+        while (pos < size && text[pos] == u' ')
+            ++pos;
+        return pos < size ? text[pos] : u'\0';
+    };
+
+    Pending pending[StackCapacity];
+    double lefts[StackCapacity];
+    std::size_t top = 0;
+    int depth = 0;
+
+    while (true) {
+        // An operand is due. Signs and openings wait on the stack for it.
+        char16_t c = peek();
+        if (c == u'+' || c == u'-' || c == u'(') {
+            ++pos;
+            if (++depth > MaxDepth)
+                return std::nullopt;
+            pending[top++] = c == u'+' ? Plus : c == u'-' ? Negate : Group;
+            continue;
+        }
+        double value;
+        if (isLetter(c) || c == u'_') {
+            const std::size_t start = pos;
+            ++pos;
+            while (pos < size && isNameCharacter(text[pos]))
+                ++pos;
+            const std::u16string_view name(text + start, pos - start);
+            // Every name followed by "(" calls a function, also a variable's name.
+            if (peek() == u'(') {
+                const Pending function = functionNamed(name);
+                if (function == NoFunction)
+                    return std::nullopt;
+                ++pos;
+                if (++depth > MaxDepth)
+                    return std::nullopt;
+                pending[top++] = function;
+                continue;
+            }
+            if (name == u"pi"sv) {
+                value = Pi;
+            } else if (name == u"e"sv) {
+                value = E;
+            } else if (const double *stored = m_variables.find(name)) {
+                value = *stored;
+            } else {
+                return std::nullopt;
+            }
+        } else {
+            // A number: digits and at most one ".". Digits gathered into an
+            // integer that stays exact in a double, then one correctly rounded
+            // division by an exact power of ten, give the correctly rounded
+            // value; anything longer takes the general conversion.
+            const std::size_t start = pos;
+            std::uint64_t mantissa = 0;
+            while (pos < size && isDigit(text[pos]))
+                mantissa = mantissa * 10 + (text[pos++] - u'0');
+            std::size_t digits = pos - start;
+            std::size_t fractionDigits = 0;
+            if (pos < size && text[pos] == u'.') {
+                const std::size_t fractionStart = ++pos;
+                while (pos < size && isDigit(text[pos]))
+                    mantissa = mantissa * 10 + (text[pos++] - u'0');
+                fractionDigits = pos - fractionStart;
+                digits += fractionDigits;
+            }
+            if (digits == 0)
+                return std::nullopt; // no operand here, or a lone "."
+            if (digits <= 19 && mantissa < ExactLimit && fractionDigits < ExactPowersOfTen.size()) {
+                value = static_cast<double>(mantissa);
+                if (fractionDigits != 0)
+                    value /= ExactPowersOfTen[fractionDigits];
+            } else {
+                const std::optional<double> converted = convertLongLiteral(m_input.substr(start, pos - start));
+                if (!converted)
+                    return std::nullopt;
+                value = *converted;
+            }
+        }
+
+        // The operand is complete: apply what binds tighter than what follows.
+        // The loop repeats for each ")" that closes an opening.
+        while (true) {
+            c = peek();
+            // One percent sign per operand; a second "%" is the remainder.
+            if (c == u'%') {
+                value /= 100.0;
+                ++pos;
+                c = peek();
+            }
+            // The signs waiting for this operand bind tighter than "^".
+            while (top > 0 && isSign(pending[top - 1])) {
+                if (pending[--top] == Negate)
+                    value = -value;
+                --depth;
+            }
+            if (c == u'^') {
+                ++pos;
+                if (++depth > MaxDepth)
+                    return std::nullopt;
+                lefts[top] = value;
+                pending[top++] = Power;
+                break;
+            }
+            // "^" is right associative: the chain is applied from its end.
+            while (top > 0 && pending[top - 1] == Power) {
+                --top;
+                --depth;
+                value = powerOf(lefts[top], value);
+            }
+            Pending product = NoFunction;
+            if (c == u'*')
+                product = Multiply;
+            else if (c == u'/')
+                product = Divide;
+            else if (c == u'%')
+                product = Modulo;
+            else if (c == u'm' && pos + 3 <= size && text[pos + 1] == u'o' && text[pos + 2] == u'd' &&
+                     (pos + 3 == size || !isNameCharacter(text[pos + 3])))
+                product = Modulo;
+            if (top > 0 && isProduct(pending[top - 1])) {
+                --top;
+                value = applyProduct(pending[top], lefts[top], value);
+            }
+            if (product != NoFunction) {
+                pos += c == u'm' ? 3 : 1;
+                lefts[top] = value;
+                pending[top++] = product;
+                break;
+            }
+            if (top > 0 && isSum(pending[top - 1])) {
+                --top;
+                value = pending[top] == Add ? lefts[top] + value : lefts[top] - value;
+            }
+            if (c == u'+' || c == u'-') {
+                ++pos;
+                lefts[top] = value;
+                pending[top++] = c == u'+' ? Add : Subtract;
+                break;
+            }
+            if (top == 0) {
+                // The whole text must have been read.
+                if (pos != size)
+                    return std::nullopt;
+                return value;
+            }
+            // Only an opening is left on top: its ")" must follow.
+            if (c != u')')
+                return std::nullopt;
+            ++pos;
+            --depth;
+            value = closeOpening(pending[--top], value);
+        }
+    }
 }
 
 } // namespace tallyleaf

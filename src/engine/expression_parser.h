@@ -43,17 +43,21 @@ private:
     std::size_t m_count = 0;
 };
 
-/// Evaluates one arithmetic expression while reading it, by recursive descent,
-/// without tokens or a tree. Spaces (U+0020 only) may stand between tokens;
-/// names are looked up in a variable map that the parser only reads.
+/// Evaluates one arithmetic expression while reading it, in one pass from
+/// left to right, without tokens or a tree. Spaces (U+0020 only) may stand
+/// between tokens; names are looked up in a variable map that the parser only
+/// reads.
 ///
-/// A failing step never throws: it marks the parse as failed and moves the
-/// read position to the end of the text, so that every caller up the chain
-/// finds nothing more to read and returns at once.
+/// The grammar has four levels (sums, products, powers, signed operands), but
+/// the parser runs as one loop over an explicit stack of pending operations
+/// instead of one call per level per operand: an operand is read, then the
+/// operations waiting on the stack that bind tighter than what follows are
+/// applied. Nesting therefore costs no call stack, and a failing step simply
+/// returns no value.
 class ExpressionParser {
 public:
     /// How deeply parentheses, function calls, unary signs and "^" may nest.
-    /// Deeper input fails instead of exhausting the call stack.
+    /// Deeper input fails.
     static constexpr int MaxDepth = 1000;
 
     ExpressionParser(std::u16string_view input, const VariableMap &variables) noexcept
@@ -64,35 +68,11 @@ public:
     /// The value of the text when all of it, apart from spaces, is one
     /// expression; nothing when it is malformed or any step failed. Infinities
     /// and NaN are values here. Call once per parser.
-    std::optional<double> parse() noexcept;
+    std::optional<double> parse() const noexcept;
 
 private:
-    void fail() noexcept;
-    bool enterNesting() noexcept;
-    void leaveNesting() noexcept { --m_depth; }
-
-    /// Skips spaces and returns the next character, or NUL at the end.
-    char16_t peek() noexcept;
-    bool consume(char16_t c) noexcept;
-    bool consumeWord() noexcept;
-    void expect() noexcept;
-
-    double parseExpression() noexcept;
-    double parseTerm() noexcept;
-    double parsePower() noexcept;
-    double parseFactor() noexcept;
-    /// What follows a "(": an expression and the closing ")".
-    double parseGroup() noexcept;
-    double parseNumber() noexcept;
-    std::u16string_view parseIdentifier() noexcept;
-    double callFunction(std::u16string_view name, double x) noexcept;
-    double applyPercent(double v) noexcept;
-
     std::u16string_view m_input;
     const VariableMap &m_variables;
-    std::size_t m_pos = 0;
-    int m_depth = 0;
-    bool m_failed = false;
 };
 
 /// The remainder of "%" and "mod": fmod with the sign moved into [0, |b|).

@@ -339,6 +339,53 @@ TEST(ExpressionParser, NestingLimit)
         EXPECT_TRUE(sameResult(parse(c.input, variables), c.expected)) << c.name;
 }
 
+TEST(ExpressionParser, OperationsWaitingAcrossLevels)
+{
+    const ParseCase cases[] = {
+        {"sign of a percent inside a power base", u"-(2)%^2", (-(2 / 100.0)) * (-(2 / 100.0))},
+        {"sign in a chained exponent", u"2^-3^2", 512},
+        {"signed base of a chain", u"-2^3^2", -512},
+        {"percent in a chained exponent", u"4^50%^2", 1.4142135623730951},
+        {"power inside a product inside a sum", u"1 + 2 * 3 ^ 2 - 4", 15},
+        {"sum after a closed group", u"2 * (3 + 4) - 5 * 2", 4},
+        {"product after a function", u"1 + sqrt(16) * 2 mod 5", 4},
+        {"remainder after a percent sign then a product", u"50 %% 3 * 4", 2},
+        {"group closes a chain of powers", u"(2^3^2) / 2", 256},
+        {"function argument is a whole expression", u"abs(1 - 2 * 3) + 1", 6},
+        {"closing parenthesis without an opening", u"(1 + 2))", NoValue},
+        {"opening without its closing parenthesis", u"((1 + 2)", NoValue},
+        {"unknown function with a valid argument", u"1 + foo(2)", NoValue},
+    };
+    expectParses(cases);
+}
+
+TEST(ExpressionParser, NestingWithOperationsWaitingOnEveryLevel)
+{
+    // Every level leaves a sum and a product waiting, as deep as nesting may go.
+    const std::size_t limit = ExpressionParser::MaxDepth;
+    double signedGroups = 1;
+    double signedExponents = 1;
+    for (std::size_t level = 0; level < limit / 2; ++level)
+        signedGroups = 1 + 2 * -signedGroups;
+    for (std::size_t level = 1; level < limit; ++level)
+        signedExponents = powerOf(0.5, signedExponents);
+    const GeneratedCase cases[] = {
+        {"at the limit", repeated(u"1+1*(", limit) + u"1" + repeated(u")", limit), limit + 1.0},
+        {"beyond the limit", repeated(u"1+1*(", limit + 1) + u"1" + repeated(u")", limit + 1), NoValue},
+        {"signed groups at the limit", repeated(u"1+2*-(", limit / 2) + u"1" + repeated(u")", limit / 2),
+         signedGroups},
+        {"signed groups beyond the limit", repeated(u"1+2*-(", limit / 2 + 1) + u"1" + repeated(u")", limit / 2 + 1),
+         NoValue},
+        // A sign ends with its operand, before the "^" that follows it, but
+        // the last one waits inside every pending power.
+        {"signed exponents at the limit", repeated(u"0.5^+", limit - 1) + u"1", signedExponents},
+        {"signed exponents beyond the limit", repeated(u"0.5^+", limit) + u"1", NoValue},
+    };
+    const VariableMap variables = exampleVariables();
+    for (const GeneratedCase &c : cases)
+        EXPECT_TRUE(sameResult(parse(c.input, variables), c.expected)) << c.name;
+}
+
 TEST(VariableMap, StoresOverwritesAndGrows)
 {
     VariableMap variables;
