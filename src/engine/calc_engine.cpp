@@ -5,9 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define TALLYLEAF_HAS_SSE2 1
+#else
+#define TALLYLEAF_HAS_SSE2 0
+#endif
 
 namespace tallyleaf {
 
@@ -62,6 +70,149 @@ struct LineExpression {
     bool hasReference = false;
 };
 
+/// What a character of a line tells the line rules.
+enum CharacterRole : unsigned char {
+    EndsOperand = 1, ///< a digit or ")"
+    Operation = 2,   ///< one of + - * / % ^ ( )
+    Colon = 4,
+    Dollar = 8,
+    Terminator = 16, ///< a line terminator; the others lie outside ASCII
+};
+
+constexpr std::array<unsigned char, 128> CharacterRoles = [] {
+    std::array<unsigned char, 128> roles{};
+    for (char c = '0'; c <= '9'; ++c)
+        roles[static_cast<unsigned char>(c)] = EndsOperand;
+    for (const char c : {'+', '-', '*', '/', '%', '^', '('})
+        roles[static_cast<unsigned char>(c)] = Operation;
+    roles[')'] = EndsOperand | Operation;
+    roles[':'] = Colon;
+    roles['$'] = Dollar;
+    roles['\n'] = Terminator;
+    roles['\r'] = Terminator;
+    return roles;
+}();
+
+/// What one scan of (part of) a trimmed line found: the roles of its
+/// characters, and where the last colon, "$" and line terminator stand.
+struct LineScan {
+    static constexpr std::ptrdiff_t None = -1;
+
+    unsigned roles = 0;
+    std::ptrdiff_t lastColon = None;
+    std::ptrdiff_t lastDollar = None;
+    std::ptrdiff_t lastTerminator = None;
+
+    void note(char16_t c, std::size_t at) noexcept
+    {
+        const unsigned role = c < CharacterRoles.size() ? CharacterRoles[c] : isLineTerminator(c) ? Terminator : 0;
+        roles |= role;
+        const auto position = static_cast<std::ptrdiff_t>(at);
+        // Pieces of a line may be scanned twice and out of order: keep the maximum.
+        if (role & Colon)
+            lastColon = std::max(lastColon, position);
+        else if (role & Dollar)
+            lastDollar = std::max(lastDollar, position);
+        else if (role & Terminator)
+            lastTerminator = std::max(lastTerminator, position);
+    }
+
+    void noteAll(const char16_t *text, std::size_t begin, std::size_t end) noexcept
+    {
+        for (std::size_t i = begin; i < end; ++i)
+            note(text[i], i);
+    }
+};
+
+#if TALLYLEAF_HAS_SSE2
+
+/// Scans sixteen characters at a time, eight from `atA` and eight from
+/// `atB` (the two may overlap), packed into bytes and classified with a few
+/// comparisons; the rare colon, "$" and line terminator are located one by
+/// one. Packing is exact for ASCII only: whether any other character was
+/// seen is collected on the way, and such a line is scanned again one
+/// character at a time.
+class VectorScan {
+public:
+    explicit VectorScan(const char16_t *text) noexcept : m_text(text) {}
+
+    void scan(std::size_t atA, std::size_t atB, LineScan &result) noexcept
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + atA));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + atB));
+        m_seen = _mm_or_si128(m_seen, _mm_or_si128(a, b));
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        const auto is = [bytes](char c) noexcept { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        m_endsOperand = _mm_or_si128(m_endsOperand, _mm_or_si128(atMost(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 9),
+                                                                 is(')')));
+        // "(", ")", "*" and "+" are 0x28 to 0x2B; "-" and "/" are 0x2D and 0x2F.
+        const __m128i group = _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xFC))),
+                                             _mm_set1_epi8(0x28));
+        const __m128i minusOrSlash = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8(0x2F));
+        m_operation = _mm_or_si128(m_operation, _mm_or_si128(_mm_or_si128(group, minusOrSlash),
+                                                             _mm_or_si128(is('%'), is('^'))));
+        // Control characters up to "\r" include the line feed and the
+        // carriage return; `note` sorts out the others.
+        const __m128i special = _mm_or_si128(_mm_or_si128(is(':'), is('$')), atMost(bytes, '\r'));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special)); mask != 0; mask &= mask - 1) {
+            const unsigned lane = static_cast<unsigned>(std::countr_zero(mask));
+            const std::size_t at = lane < 8 ? atA + lane : atB + lane - 8;
+            result.note(m_text[at], at);
+        }
+    }
+
+    /// Adds the roles seen by the vector scans to `result`; false when the
+    /// scans met a character outside ASCII and must not be trusted.
+    bool finish(LineScan &result) const noexcept
+    {
+        const __m128i beyondAscii = _mm_and_si128(m_seen, _mm_set1_epi16(static_cast<short>(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        if (_mm_movemask_epi8(m_endsOperand) != 0)
+            result.roles |= EndsOperand;
+        if (_mm_movemask_epi8(m_operation) != 0)
+            result.roles |= Operation;
+        return true;
+    }
+
+private:
+    /// The bytes that are `limit` or less, unsigned: saturated subtraction leaves zero.
+    static __m128i atMost(__m128i bytes, char limit) noexcept
+    {
+        return _mm_cmpeq_epi8(_mm_subs_epu8(bytes, _mm_set1_epi8(limit)), _mm_setzero_si128());
+    }
+
+    const char16_t *m_text;
+    __m128i m_seen = _mm_setzero_si128();
+    __m128i m_endsOperand = _mm_setzero_si128();
+    __m128i m_operation = _mm_setzero_si128();
+};
+
+#endif
+
+/// Scans the characters of `t` from `begin` to its end.
+LineScan scanLine(std::u16string_view t, std::size_t begin) noexcept
+{
+    const std::size_t n = t.size();
+#if TALLYLEAF_HAS_SSE2
+    if (n - begin >= 8) {
+        LineScan result;
+        VectorScan vectors(t.data());
+        std::size_t at = begin;
+        for (; at + 16 <= n; at += 16)
+            vectors.scan(at, at + 8, result);
+        // The rest, in pieces of eight that may reach back over what was read.
+        if (at < n)
+            vectors.scan(std::min(at, n - 8), n - 8, result);
+        if (vectors.finish(result))
+            return result;
+    }
+#endif
+    LineScan result;
+    result.noteAll(t.data(), begin, n);
+    return result;
+}
+
 /// Matches a trimmed line against ^([a-zA-Z_][a-zA-Z0-9_]*)\s*=\s*(.+)$ the
 /// way a backtracking matcher would. The name and the white space runs can
 /// only match greedily (what follows them differs from what they take), and
@@ -86,34 +237,11 @@ std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
         ++i;
     if (i == n)
         return std::nullopt;
-    bool hasReference = false;
-    for (std::size_t j = i; j < n; ++j) {
-        if (isLineTerminator(t[j]))
-            return std::nullopt;
-        hasReference = hasReference || t[j] == u'$';
-    }
-    return LineExpression{{t.substr(i), name}, hasReference};
+    const LineScan scan = scanLine(t, i);
+    if (scan.lastTerminator != LineScan::None)
+        return std::nullopt;
+    return LineExpression{{t.substr(i), name}, scan.lastDollar != LineScan::None};
 }
-
-/// What a character of a line tells the line rules.
-enum CharacterRole : unsigned char {
-    EndsOperand = 1, ///< a digit or ")"
-    Operation = 2,   ///< one of + - * / % ^ ( )
-    Colon = 4,
-    Dollar = 8,
-};
-
-constexpr std::array<unsigned char, 128> CharacterRoles = [] {
-    std::array<unsigned char, 128> roles{};
-    for (char c = '0'; c <= '9'; ++c)
-        roles[static_cast<unsigned char>(c)] = EndsOperand;
-    for (const char c : {'+', '-', '*', '/', '%', '^', '('})
-        roles[static_cast<unsigned char>(c)] = Operation;
-    roles[')'] = EndsOperand | Operation;
-    roles[':'] = Colon;
-    roles['$'] = Dollar;
-    return roles;
-}();
 
 /// Writes `expression` into `out` with every "$N" replaced by the text of
 /// line N's value; `values` holds one entry per line above (NaN for a line
@@ -174,28 +302,65 @@ std::optional<LineExpression> findExpression(std::u16string_view line) noexcept
         return assignment;
     // One pass finds the last colon and whether the whole line qualifies as
     // an expression: something that ends an operand and an operation.
-    constexpr std::size_t None = std::u16string_view::npos;
-    std::size_t colon = None;
-    std::size_t dollar = None;
-    unsigned roles = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] < CharacterRoles.size()) {
-            const unsigned role = CharacterRoles[t[i]];
-            roles |= role;
-            if (role == Colon)
-                colon = i;
-            else if (role == Dollar)
-                dollar = i;
-        }
-    }
-    if (colon != None) {
-        const std::u16string_view rest = trimmed(t.substr(colon + 1));
+    const LineScan scan = scanLine(t, 0);
+    if (scan.lastColon != LineScan::None) {
+        const std::u16string_view rest = trimmed(t.substr(static_cast<std::size_t>(scan.lastColon) + 1));
         if (!rest.empty())
-            return LineExpression{{rest, std::nullopt}, dollar != None && dollar > colon};
+            return LineExpression{{rest, std::nullopt}, scan.lastDollar > scan.lastColon};
     }
-    if ((roles & (EndsOperand | Operation)) == (EndsOperand | Operation))
-        return LineExpression{{t, std::nullopt}, dollar != None};
+    if ((scan.roles & (EndsOperand | Operation)) == (EndsOperand | Operation))
+        return LineExpression{{t, std::nullopt}, scan.lastDollar != LineScan::None};
     return std::nullopt;
+}
+
+#if TALLYLEAF_HAS_SSE2
+__m128i lineFeedsAt(const char16_t *text, std::size_t at) noexcept
+{
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at)), _mm_set1_epi16(u'\n'));
+}
+#endif
+
+std::size_t countLineFeeds(std::u16string_view text) noexcept
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+#if TALLYLEAF_HAS_SSE2
+    // Each 16-bit lane counts the line feeds that it saw (a match is -1), and
+    // is added up before it could overflow.
+    constexpr std::size_t BlocksPerRound = 0x7FFF;
+    while (at + 8 <= text.size()) {
+        __m128i lanes = _mm_setzero_si128();
+        const std::size_t roundEnd = std::min(text.size() - 8, at + 8 * (BlocksPerRound - 1));
+        for (; at <= roundEnd; at += 8)
+            lanes = _mm_sub_epi16(lanes, lineFeedsAt(text.data(), at));
+        alignas(16) std::uint16_t counts[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(counts), lanes);
+        for (const std::uint16_t c : counts)
+            count += c;
+    }
+#endif
+    for (; at < text.size(); ++at)
+        count += text[at] == u'\n';
+    return count;
+}
+
+/// Calls `found` with the index of every line feed of `text`, in order.
+template <typename Found>
+void forEachLineFeed(std::u16string_view text, Found &&found)
+{
+    std::size_t at = 0;
+#if TALLYLEAF_HAS_SSE2
+    for (; at + 8 <= text.size(); at += 8) {
+        // Two mask bits per character; keep the lower one.
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(lineFeedsAt(text.data(), at))) & 0x5555u;
+        for (; mask != 0; mask &= mask - 1)
+            found(at + static_cast<std::size_t>(std::countr_zero(mask)) / 2);
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        if (text[at] == u'\n')
+            found(at);
+    }
 }
 
 } // namespace
@@ -299,17 +464,15 @@ CalcEngine::CalcEngine(std::vector<std::u16string_view> lines) : m_lines(std::mo
 std::vector<std::u16string_view> CalcEngine::splitLines(std::u16string_view text)
 {
     std::vector<std::u16string_view> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
+    lines.reserve(countLineFeeds(text) + 1);
+    const char16_t *const data = text.data();
     std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(u'\n', start);
-        if (end == std::u16string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    forEachLineFeed(text, [&](std::size_t at) {
+        lines.emplace_back(data + start, at - start);
+        start = at + 1;
+    });
+    lines.emplace_back(data + start, text.size() - start);
+    return lines;
 }
 
 std::optional<ParsedLine> CalcEngine::extractExpression(std::u16string_view line)

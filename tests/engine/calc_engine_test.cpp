@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -233,6 +234,37 @@ TEST(CalcEngine, SplitLines)
     };
     for (const SplitCase &c : cases)
         EXPECT_EQ(CalcEngine::splitLines(c.text), c.lines) << c.name;
+}
+
+TEST(CalcEngine, SplitLinesAtEveryPosition)
+{
+    // Texts of every length up to a few dozen units, with line feeds at
+    // varying distances, including runs of them and one at either end.
+    for (std::size_t length = 0; length <= 48; ++length) {
+        for (std::size_t step = 1; step <= 9; ++step) {
+            std::u16string text(length, u'x');
+            std::vector<std::size_t> feeds;
+            for (std::size_t at = step - 1; at < length; at += step) {
+                text[at] = u'\n';
+                feeds.push_back(at);
+            }
+            const std::vector<std::u16string_view> lines = CalcEngine::splitLines(text);
+            ASSERT_EQ(lines.size(), feeds.size() + 1) << "length " << length << ", step " << step;
+            std::size_t start = 0;
+            for (std::size_t i = 0; i < feeds.size(); ++i) {
+                EXPECT_EQ(lines[i].data(), text.data() + start) << "length " << length << ", step " << step;
+                EXPECT_EQ(lines[i].size(), feeds[i] - start) << "length " << length << ", step " << step;
+                start = feeds[i] + 1;
+            }
+            EXPECT_EQ(lines.back().size(), length - start) << "length " << length << ", step " << step;
+        }
+    }
+    // Far more line feeds than a 16-bit count holds.
+    std::u16string many;
+    for (int i = 0; i < 300'000; ++i)
+        many += u"\nx";
+    EXPECT_EQ(CalcEngine::splitLines(many).size(), 300'001u);
+    EXPECT_EQ(CalcEngine::splitLines(many).back(), u"x");
 }
 
 TEST(CalcEngine, EvaluatesTheSameTwice)

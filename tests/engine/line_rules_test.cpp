@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tallyleaf {
@@ -167,6 +168,53 @@ TEST(LineRules, ExpressionOrText)
         {"digit without operator", u"a1 b2", Nothing},
     };
     expectExtracts(cases);
+}
+
+/// A line of `length` characters: `head`, then "w" as filler, then `tail`.
+std::u16string padded(std::u16string_view head, std::size_t length, std::u16string_view tail)
+{
+    std::u16string line(head);
+    line.append(length - head.size() - tail.size(), u'w');
+    line.append(tail);
+    return line;
+}
+
+TEST(LineRules, EveryLengthAndPosition)
+{
+    // Lines of every length up to several dozen characters, with the
+    // characters that decide the rules near either end of the line.
+    for (std::size_t length = 10; length <= 70; ++length) {
+        const std::u16string label = padded(u"", length, u": 2*3");
+        const std::u16string text = padded(u"", length, u"x");
+        const std::u16string textWithSign = padded(u"-", length, u"x");
+        const std::u16string digitAtStart = padded(u"1", length, u"-");
+        const std::u16string digitAtEnd = padded(u"(", length, u"9");
+        const std::u16string colonAtStart = padded(u":", length, u"");
+        const std::u16string referenceInLabel = padded(u"$2", length, u": 4");
+        const std::u16string assigned = padded(u"x = 1+", length, u"");
+        const std::u16string assignedReturn = padded(u"x = 1+", length, u"\r+1");
+        const std::u16string assignedSeparator = padded(u"x = 1+", length, u"\u2028+1");
+        const std::u16string beyondAscii = padded(u"\u00E9", length, u": 5");
+        const std::u16string beyondAsciiAtEnd = padded(u"1", length, u"+\u00E9");
+        const std::u16string fullWidthDigits = padded(u"(", length, u"\uFF11");
+        const LineCase cases[] = {
+            {"label", label, expression(u"2*3")},
+            {"text", text, Nothing},
+            {"text with a sign", textWithSign, Nothing},
+            {"digit at the start, operator at the end", digitAtStart, expression(digitAtStart)},
+            {"operator at the start, digit at the end", digitAtEnd, expression(digitAtEnd)},
+            {"colon at the start, text after it", colonAtStart, expression(std::u16string_view(colonAtStart).substr(1))},
+            {"reference in the label", referenceInLabel, expression(u"4")},
+            {"assignment", assigned, assignment(u"x", std::u16string_view(assigned).substr(4))},
+            {"carriage return in the assigned expression", assignedReturn, expression(assignedReturn)},
+            {"line separator in the assigned expression", assignedSeparator, expression(assignedSeparator)},
+            {"label beyond ASCII", beyondAscii, expression(u"5")},
+            {"expression ending beyond ASCII", beyondAsciiAtEnd, expression(beyondAsciiAtEnd)},
+            {"full-width digit", fullWidthDigits, Nothing},
+        };
+        SCOPED_TRACE(::testing::Message() << "length " << length);
+        expectExtracts(cases);
+    }
 }
 
 } // namespace
