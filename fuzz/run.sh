@@ -13,7 +13,10 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 
-cmake -S "$root" -B "$build" \
+# Ninja unless this build folder was set up with another generator before.
+generator="-GNinja"
+[ -f "$build/CMakeCache.txt" ] && generator=""
+cmake -S "$root" -B "$build" $generator \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DTALLYLEAF_BUILD_FUZZ=ON \
