@@ -21,43 +21,43 @@ namespace tallyleaf {
 namespace {
 
 // Panel geometry, in logical pixels.
-constexpr int kPanelHeight = 326;
-constexpr int kPanelSide = 10;
-constexpr int kPanelTop = 8;
-constexpr int kPanelBottom = 12;
-constexpr int kPagesHeight = 294;
-constexpr int kIndicatorGap = 4;
-constexpr int kKeyHeight = 50;
-constexpr int kKeyMargin = 4; // around every key, on all four sides
-constexpr int kRowHeight = kKeyHeight + 2 * kKeyMargin;
-constexpr qreal kKeyRadius = 12;
-constexpr int kLabelPixelSize = 20;
+constexpr int PanelHeight = 326;
+constexpr int PanelSide = 10;
+constexpr int PanelTop = 8;
+constexpr int PanelBottom = 12;
+constexpr int PagesHeight = 294;
+constexpr int IndicatorGap = 4;
+constexpr int KeyHeight = 50;
+constexpr int KeyMargin = 4; // around every key, on all four sides
+constexpr int RowHeight = KeyHeight + 2 * KeyMargin;
+constexpr qreal KeyRadius = 12;
+constexpr int LabelPixelSize = 20;
 // Room kept free on either side of a label before it is scaled down.
-constexpr qreal kLabelPadding = 6;
+constexpr qreal LabelPadding = 6;
 
-constexpr int kDotHeight = 8;
-constexpr int kDotWidth = 8;
-constexpr int kMarkedDotWidth = 18;
-constexpr int kDotMargin = 4;
-constexpr int kDotAnimationMs = 180;
+constexpr int DotHeight = 8;
+constexpr int DotWidth = 8;
+constexpr int MarkedDotWidth = 18;
+constexpr int DotMargin = 4;
+constexpr int DotAnimationMs = 180;
 
 // Paging: a swipe faster than this (pixels per second) at release goes on to
 // the next page in its direction; a slower one settles on the nearest page.
-constexpr qreal kFlingVelocity = 300;
+constexpr qreal FlingVelocity = 300;
 // The velocity at release is taken over the pointer's last moves within this
 // span; a pointer that rested longer than the pause before release has stopped
 // and does not fling.
-constexpr qint64 kVelocityWindowMs = 100;
-constexpr qint64 kStoppedAfterMs = 40;
-constexpr int kSettleMaxMs = 300;
-constexpr int kSettleMinMs = 120;
-constexpr int kWheelNotch = 120;
+constexpr qint64 VelocityWindowMs = 100;
+constexpr qint64 StoppedAfterMs = 40;
+constexpr int SettleMaxMs = 300;
+constexpr int SettleMinMs = 120;
+constexpr int WheelNotch = 120;
 
 using Row = std::array<QStringView, CalcKeypad::ColumnCount>;
 using Page = std::array<Row, CalcKeypad::RowCount>;
 
 // U+232B erase to the left, U+2190 and U+2192 arrows, U+23CE return symbol.
-constexpr std::array<Page, CalcKeypad::PageCount> kKeyTable{{
+constexpr std::array<Page, CalcKeypad::PageCount> KeyTable{{
     {{
         {u"C", u"(", u")", u"\u232B", u"/"},
         {u"7", u"8", u"9", u"*", u"\u2190"},
@@ -74,7 +74,7 @@ constexpr std::array<Page, CalcKeypad::PageCount> kKeyTable{{
     }},
 }};
 
-constexpr std::array<QStringView, 23> kSecondaryLabels{
+constexpr std::array<QStringView, 23> SecondaryLabels{
     u"C",    u"\u232B", u"\u2190", u"\u2192", u"\u23CE", u"/",    u"*",    u"-",
     u"+",    u"%",      u"(",      u")",      u"mod",     u"^",    u"sin(", u"cos(",
     u"tan(", u"sqrt(",  u"log(",   u"ln(",    u"abs(",    u"pi",   u"e",
@@ -121,7 +121,7 @@ KeyButton::KeyButton(const QString &label, QWidget *parent)
     setFlat(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QFont labelFont = font();
-    labelFont.setPixelSize(kLabelPixelSize);
+    labelFont.setPixelSize(LabelPixelSize);
     labelFont.setWeight(QFont::Medium);
     setFont(labelFont);
 }
@@ -139,20 +139,20 @@ QColor KeyButton::labelColor() const
 qreal KeyButton::labelPixelSize() const
 {
     const qreal advance = QFontMetricsF(font()).horizontalAdvance(m_label);
-    const qreal room = std::max<qreal>(0, width() - 2 * kLabelPadding);
+    const qreal room = std::max<qreal>(0, width() - 2 * LabelPadding);
     if (advance <= room || advance <= 0)
-        return kLabelPixelSize;
-    return kLabelPixelSize * room / advance;
+        return LabelPixelSize;
+    return LabelPixelSize * room / advance;
 }
 
 QSize KeyButton::sizeHint() const
 {
-    return {72, kKeyHeight};
+    return {72, KeyHeight};
 }
 
 QSize KeyButton::minimumSizeHint() const
 {
-    return {0, kKeyHeight};
+    return {0, KeyHeight};
 }
 
 void KeyButton::paintEvent(QPaintEvent *)
@@ -170,14 +170,14 @@ void KeyButton::paintEvent(QPaintEvent *)
         fill = blend(fill, labelColor(), 0.08);
 
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kKeyRadius, kKeyRadius);
+    shape.addRoundedRect(QRectF(rect()), KeyRadius, KeyRadius);
     painter.fillPath(shape, fill);
 
     // The label is drawn at its full size and scaled about the key's centre,
     // so a long label shrinks as a whole when the key is narrow. Its capitals
     // and digits are centred, whatever room the font's line metrics leave
     // above and below them.
-    const qreal scale = labelPixelSize() / kLabelPixelSize;
+    const qreal scale = labelPixelSize() / LabelPixelSize;
     if (scale <= 0)
         return;
     const QFontMetricsF metrics(font());
@@ -218,10 +218,10 @@ protected:
         const qreal cell = qreal(width()) / CalcKeypad::ColumnCount;
         for (int row = 0; row < CalcKeypad::RowCount; ++row) {
             for (int column = 0; column < CalcKeypad::ColumnCount; ++column) {
-                const int left = int(std::lround(column * cell)) + kKeyMargin;
-                const int right = int(std::lround((column + 1) * cell)) - kKeyMargin;
+                const int left = int(std::lround(column * cell)) + KeyMargin;
+                const int right = int(std::lround((column + 1) * cell)) - KeyMargin;
                 m_keys[row * CalcKeypad::ColumnCount + column]->setGeometry(
-                    left, row * kRowHeight + kKeyMargin, std::max(0, right - left), kKeyHeight);
+                    left, row * RowHeight + KeyMargin, std::max(0, right - left), KeyHeight);
             }
         }
     }
@@ -435,11 +435,11 @@ qreal PagedArea::velocity(qint64 now) const
 {
     // Pixels per second over the last moves before `now`; negative when the
     // pointer moves to the left.
-    if (m_samples.empty() || now - m_samples.back().time > kStoppedAfterMs)
+    if (m_samples.empty() || now - m_samples.back().time > StoppedAfterMs)
         return 0;
     const Sample &last = m_samples.back();
     auto first = std::find_if(m_samples.begin(), m_samples.end(),
-                              [&last](const Sample &s) { return last.time - s.time <= kVelocityWindowMs; });
+                              [&last](const Sample &s) { return last.time - s.time <= VelocityWindowMs; });
     const qint64 span = last.time - first->time;
     if (span <= 0)
         return 0;
@@ -450,9 +450,9 @@ void PagedArea::settle(qint64 releaseTime)
 {
     const qreal speed = velocity(releaseTime);
     int target = int(std::floor(m_position + 0.5));
-    if (speed <= -kFlingVelocity)
+    if (speed <= -FlingVelocity)
         target = int(std::floor(m_position)) + 1;
-    else if (speed >= kFlingVelocity)
+    else if (speed >= FlingVelocity)
         target = int(std::ceil(m_position)) - 1;
     m_samples.clear();
     animateTo(target);
@@ -466,7 +466,7 @@ void PagedArea::animateTo(int page)
     if (distance == 0)
         return;
     m_animationTarget = page;
-    m_animation->setDuration(std::clamp(int(kSettleMaxMs * distance), kSettleMinMs, kSettleMaxMs));
+    m_animation->setDuration(std::clamp(int(SettleMaxMs * distance), SettleMinMs, SettleMaxMs));
     m_animation->setStartValue(m_position);
     m_animation->setEndValue(qreal(page));
     m_animation->start();
@@ -547,7 +547,7 @@ void PagedArea::wheelEvent(QWheelEvent *event)
     if ((delta < 0) != (m_wheelAccumulated < 0))
         m_wheelAccumulated = 0;
     m_wheelAccumulated += delta;
-    if (std::abs(m_wheelAccumulated) >= kWheelNotch) {
+    if (std::abs(m_wheelAccumulated) >= WheelNotch) {
         const int step = m_wheelAccumulated < 0 ? 1 : -1;
         m_wheelAccumulated = 0;
         animateTo(targetPage() + step);
@@ -601,7 +601,7 @@ PageIndicator::PageIndicator(int count, QWidget *parent)
     if (count > 0)
         m_markFrom[0] = 1.0;
     setFixedSize(sizeHint());
-    m_animation->setDuration(kDotAnimationMs);
+    m_animation->setDuration(DotAnimationMs);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -634,10 +634,10 @@ QRectF PageIndicator::dotRect(int index) const
 {
     qreal x = 0;
     for (int i = 0; i <= index; ++i) {
-        const qreal w = kDotWidth + (kMarkedDotWidth - kDotWidth) * markAmount(i);
+        const qreal w = DotWidth + (MarkedDotWidth - DotWidth) * markAmount(i);
         if (i == index)
-            return {x + kDotMargin, (height() - kDotHeight) / 2.0, w, qreal(kDotHeight)};
-        x += w + 2 * kDotMargin;
+            return {x + DotMargin, (height() - DotHeight) / 2.0, w, qreal(DotHeight)};
+        x += w + 2 * DotMargin;
     }
     return {};
 }
@@ -650,8 +650,8 @@ QColor PageIndicator::dotColor(int index) const
 QSize PageIndicator::sizeHint() const
 {
     // The widths of the dots always add up to one marked and the rest plain.
-    const int dots = m_count > 0 ? kMarkedDotWidth + (m_count - 1) * kDotWidth : 0;
-    return {dots + 2 * kDotMargin * m_count, kDotHeight};
+    const int dots = m_count > 0 ? MarkedDotWidth + (m_count - 1) * DotWidth : 0;
+    return {dots + 2 * DotMargin * m_count, DotHeight};
 }
 
 void PageIndicator::paintEvent(QPaintEvent *)
@@ -661,7 +661,7 @@ void PageIndicator::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < m_count; ++i) {
         painter.setBrush(dotColor(i));
-        const qreal radius = kDotHeight / 2.0;
+        const qreal radius = DotHeight / 2.0;
         painter.drawRoundedRect(dotRect(i), radius, radius);
     }
 }
@@ -671,7 +671,7 @@ CalcKeypad::CalcKeypad(QWidget *parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    setFixedHeight(kPanelHeight);
+    setFixedHeight(PanelHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_indicator = new PageIndicator(PageCount, this);
@@ -686,7 +686,7 @@ CalcKeypad::CalcKeypad(QWidget *parent)
         auto *keys = new KeyPage(m_pages);
         for (int row = 0; row < RowCount; ++row) {
             for (int column = 0; column < ColumnCount; ++column) {
-                const QString label = kKeyTable[std::size_t(p)][std::size_t(row)][std::size_t(column)].toString();
+                const QString label = KeyTable[std::size_t(p)][std::size_t(row)][std::size_t(column)].toString();
                 auto *key = new KeyButton(label, keys);
                 connect(key, &QAbstractButton::clicked, this, [this, label] { emit keyPressed(textForLabel(label)); });
                 m_pages->watch(key);
@@ -696,13 +696,13 @@ CalcKeypad::CalcKeypad(QWidget *parent)
         }
         m_pages->addPage(keys);
     }
-    m_pages->setFixedHeight(kPagesHeight);
+    m_pages->setFixedHeight(PagesHeight);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kPanelSide, kPanelTop, kPanelSide, kPanelBottom);
+    column->setContentsMargins(PanelSide, PanelTop, PanelSide, PanelBottom);
     column->setSpacing(0);
     column->addWidget(m_pages);
-    column->addSpacing(kIndicatorGap);
+    column->addSpacing(IndicatorGap);
     column->addWidget(m_indicator, 0, Qt::AlignHCenter);
 }
 
@@ -720,7 +720,7 @@ KeyButton *CalcKeypad::key(int page, int row, int column) const
 
 bool CalcKeypad::isSecondary(QStringView label)
 {
-    return std::ranges::find(kSecondaryLabels, label) != kSecondaryLabels.end();
+    return std::ranges::find(SecondaryLabels, label) != SecondaryLabels.end();
 }
 
 QString CalcKeypad::textForLabel(const QString &label)
@@ -734,7 +734,7 @@ QString CalcKeypad::textForLabel(const QString &label)
 
 QSize CalcKeypad::sizeHint() const
 {
-    return {420, kPanelHeight};
+    return {420, PanelHeight};
 }
 
 void CalcKeypad::paintEvent(QPaintEvent *)

@@ -18,18 +18,18 @@ namespace tallyleaf {
 
 namespace {
 
-constexpr int compactBelow = 560;
-constexpr int compactWidth = 220;
-constexpr int fullWidth = 260;
+constexpr int CompactBelow = 560;
+constexpr int CompactWidth = 220;
+constexpr int FullWidth = 260;
 
-constexpr int panelInset = 12;
-constexpr int rowHeight = 44;
-constexpr int rowGap = 6;
-constexpr int rowRadius = 10;
-constexpr int rowPadding = 14;
-constexpr int iconPixels = 20;
-constexpr int iconGap = 10;
-constexpr int footerLineLimit = 2;
+constexpr int PanelInset = 12;
+constexpr int RowHeight = 44;
+constexpr int RowGap = 6;
+constexpr int RowRadius = 10;
+constexpr int RowPadding = 14;
+constexpr int IconPixels = 20;
+constexpr int IconGap = 10;
+constexpr int FooterLineLimit = 2;
 
 const QColor panelColor = theme::card;
 const QColor edgeColor = theme::resultsBorder;
@@ -59,7 +59,7 @@ constexpr std::array<Entry, 6> entries{{
 class MenuRow : public QPushButton {
 public:
     MenuRow(const QString &label, char16_t glyph, QWidget *parent)
-        : QPushButton(parent), m_label(label), m_icon(icons::icon(glyph, rowContentColor, iconPixels))
+        : QPushButton(parent), m_label(label), m_icon(icons::icon(glyph, rowContentColor, IconPixels))
     {
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
@@ -67,7 +67,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(label);
         setIcon(m_icon);
-        setIconSize(QSize(iconPixels, iconPixels));
+        setIconSize(QSize(IconPixels, IconPixels));
         setCompact(false);
     }
 
@@ -78,7 +78,7 @@ public:
         update();
     }
 
-    QSize sizeHint() const override { return {iconPixels + 2 * rowPadding, rowHeight}; }
+    QSize sizeHint() const override { return {IconPixels + 2 * RowPadding, RowHeight}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -89,16 +89,16 @@ protected:
         painter.setPen(Qt::NoPen);
         const QColor fill = isDown() ? rowPressedColor : underMouse() ? rowHoverColor : rowColor;
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), rowRadius, rowRadius);
+        painter.drawRoundedRect(QRectF(rect()), RowRadius, RowRadius);
 
-        const int iconTop = (height() - iconPixels) / 2;
+        const int iconTop = (height() - IconPixels) / 2;
         if (text().isEmpty()) {
-            m_icon.paint(&painter, QRect((width() - iconPixels) / 2, iconTop, iconPixels, iconPixels));
+            m_icon.paint(&painter, QRect((width() - IconPixels) / 2, iconTop, IconPixels, IconPixels));
             return;
         }
-        m_icon.paint(&painter, QRect(rowPadding, iconTop, iconPixels, iconPixels));
-        const int textLeft = rowPadding + iconPixels + iconGap;
-        const QRect textRect(textLeft, 0, width() - textLeft - rowPadding, height());
+        m_icon.paint(&painter, QRect(RowPadding, iconTop, IconPixels, IconPixels));
+        const int textLeft = RowPadding + IconPixels + IconGap;
+        const QRect textRect(textLeft, 0, width() - textLeft - RowPadding, height());
         painter.setPen(rowContentColor);
         painter.setFont(font());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -191,8 +191,8 @@ SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_StyledBackground, false);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(panelInset, 16, panelInset + 1, 14);
-    column->setSpacing(rowGap);
+    column->setContentsMargins(PanelInset, 16, PanelInset + 1, 14);
+    column->setSpacing(RowGap);
 
     m_heading = new QLabel(this);
     QFont headingFont = font();
@@ -202,7 +202,7 @@ SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
     QPalette headingPalette = m_heading->palette();
     headingPalette.setColor(QPalette::WindowText, theme::darkBlue);
     m_heading->setPalette(headingPalette);
-    m_heading->setContentsMargins(rowPadding - 2, 0, 0, 10);
+    m_heading->setContentsMargins(RowPadding - 2, 0, 0, 10);
     column->addWidget(m_heading);
 
     QFont rowFont = font();
@@ -225,7 +225,7 @@ SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
     QPalette footerPalette = m_footer->palette();
     footerPalette.setColor(QPalette::WindowText, footerColor);
     m_footer->setPalette(footerPalette);
-    m_footer->setContentsMargins(rowPadding - 2, 0, rowPadding - 2, 0);
+    m_footer->setContentsMargins(RowPadding - 2, 0, RowPadding - 2, 0);
     m_footer->setTextFormat(Qt::PlainText);
     m_footer->setWordWrap(false);
     m_footer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -246,12 +246,12 @@ SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
 
 bool SideMenu::isCompactFor(int availableWidth)
 {
-    return availableWidth < compactBelow;
+    return availableWidth < CompactBelow;
 }
 
 int SideMenu::widthFor(int availableWidth)
 {
-    return isCompactFor(availableWidth) ? compactWidth : fullWidth;
+    return isCompactFor(availableWidth) ? CompactWidth : FullWidth;
 }
 
 void SideMenu::setCompact(bool compact)
@@ -300,7 +300,7 @@ QPushButton *SideMenu::row(Action action) const
 
 QSize SideMenu::sizeHint() const
 {
-    return {m_compact ? compactWidth : fullWidth, QWidget::sizeHint().height()};
+    return {m_compact ? CompactWidth : FullWidth, QWidget::sizeHint().height()};
 }
 
 void SideMenu::paintEvent(QPaintEvent *)
@@ -328,7 +328,7 @@ void SideMenu::applyForm()
 {
     m_heading->setText(m_compact ? QStringLiteral("TL") : QStringLiteral("Tallyleaf"));
     m_heading->setAlignment(m_compact ? Qt::AlignHCenter : Qt::AlignLeft);
-    m_heading->setContentsMargins(m_compact ? 0 : rowPadding - 2, 0, 0, 10);
+    m_heading->setContentsMargins(m_compact ? 0 : RowPadding - 2, 0, 0, 10);
     for (QPushButton *row : m_rows)
         static_cast<MenuRow *>(row)->setCompact(m_compact);
     m_footer->setVisible(!m_compact);
@@ -338,8 +338,8 @@ void SideMenu::applyForm()
 void SideMenu::updateFooter()
 {
     const QMargins margins = m_footer->contentsMargins();
-    const int available = width() - 2 * panelInset - 1 - margins.left() - margins.right();
-    m_footerLines = wrapAndElide(m_footerText, m_footer->font(), available, footerLineLimit);
+    const int available = width() - 2 * PanelInset - 1 - margins.left() - margins.right();
+    m_footerLines = wrapAndElide(m_footerText, m_footer->font(), available, FooterLineLimit);
     m_footer->setText(m_footerLines.join(QLatin1Char('\n')));
 }
 

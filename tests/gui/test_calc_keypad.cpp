@@ -20,10 +20,10 @@ using namespace tallyleaf;
 
 namespace {
 
-constexpr int kSide = 10;     // panel padding left and right
-constexpr int kTop = 8;       // panel padding above the pages
-constexpr int kKeyInset = 4;  // space around every key
-constexpr int kRowPitch = 58; // one row: the key and the space above and below it
+constexpr int Side = 10;     // panel padding left and right
+constexpr int Top = 8;       // panel padding above the pages
+constexpr int KeyInset = 4;  // space around every key
+constexpr int RowPitch = 58; // one row: the key and the space above and below it
 
 const QColor accent = QColor::fromRgba(0xFF2A5CAA);
 const QColor paleBlue = QColor::fromRgba(0xFFE7EDF8);
@@ -31,11 +31,11 @@ const QColor darkBlue = QColor::fromRgba(0xFF1E3A6D);
 const QColor nearBlack = QColor::fromRgba(0xFF0F172A);
 const QColor dotGrey = QColor::fromRgba(0xFFCBD5E1);
 
-const QString kBackspace(QChar(0x232B));
-const QString kLeft(QChar(0x2190));
-const QString kRight(QChar(0x2192));
-const QString kReturn(QChar(0x23CE));
-const QString kUp(QChar(0x2191));
+const QString Backspace(QChar(0x232B));
+const QString Left(QChar(0x2190));
+const QString Right(QChar(0x2192));
+const QString Return(QChar(0x23CE));
+const QString Up(QChar(0x2191));
 
 enum class Role { Primary, Secondary, Plain };
 
@@ -48,16 +48,16 @@ struct KeyRow {
     const char *roles;
 };
 
-const KeyRow kExpectedKeys[] = {
-    {0, 0, {"C", "(", ")", kBackspace, "/"}, "SSSSS"},
-    {0, 1, {"7", "8", "9", "*", kLeft}, "NNNSS"},
-    {0, 2, {"4", "5", "6", "-", kRight}, "NNNSS"},
-    {0, 3, {"1", "2", "3", "+", kReturn}, "NNNSS"},
+const KeyRow ExpectedKeys[] = {
+    {0, 0, {"C", "(", ")", Backspace, "/"}, "SSSSS"},
+    {0, 1, {"7", "8", "9", "*", Left}, "NNNSS"},
+    {0, 2, {"4", "5", "6", "-", Right}, "NNNSS"},
+    {0, 3, {"1", "2", "3", "+", Return}, "NNNSS"},
     {0, 4, {"0", "00", ".", "%", "="}, "NNNSP"},
-    {1, 0, {"sin(", "cos(", "tan(", "sqrt(", kBackspace}, "SSSSS"},
-    {1, 1, {"log(", "ln(", "^", "mod", kLeft}, "SSSSS"},
-    {1, 2, {"pi", "e", "abs(", "(", kRight}, "SSSSS"},
-    {1, 3, {"7", "8", "9", ")", kReturn}, "NNNSS"},
+    {1, 0, {"sin(", "cos(", "tan(", "sqrt(", Backspace}, "SSSSS"},
+    {1, 1, {"log(", "ln(", "^", "mod", Left}, "SSSSS"},
+    {1, 2, {"pi", "e", "abs(", "(", Right}, "SSSSS"},
+    {1, 3, {"7", "8", "9", ")", Return}, "NNNSS"},
     {1, 4, {"0", ".", "1", "2", "="}, "NNNNP"},
 };
 
@@ -91,7 +91,7 @@ QWidget *pagedArea(const CalcKeypad &pad)
 // True once page `page` fills the paged area exactly.
 bool settledOn(const CalcKeypad &pad, int page)
 {
-    return pad.key(page, 0, 0)->mapTo(&pad, QPoint(0, 0)).x() == kSide + kKeyInset;
+    return pad.key(page, 0, 0)->mapTo(&pad, QPoint(0, 0)).x() == Side + KeyInset;
 }
 
 void sendWheel(QWidget *target, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -189,7 +189,7 @@ void TestCalcKeypad::keysOfBothPages_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("label");
     QTest::addColumn<char>("role");
-    for (const KeyRow &keys : kExpectedKeys) {
+    for (const KeyRow &keys : ExpectedKeys) {
         for (int column = 0; column < 5; ++column) {
             QTest::addRow("page %d row %d key %d %s", keys.page, keys.row, column,
                           qPrintable(keys.labels[column]))
@@ -246,7 +246,7 @@ void TestCalcKeypad::onlyTheListedLabelsAreSecondary_data()
     QTest::newRow("double zero") << "00";
     QTest::newRow("decimal point") << ".";
     QTest::newRow("other function") << "cot(";
-    QTest::newRow("other arrow") << kUp;
+    QTest::newRow("other arrow") << Up;
 }
 
 void TestCalcKeypad::onlyTheListedLabelsAreSecondary()
@@ -291,8 +291,8 @@ void TestCalcKeypad::clickSendsText_data()
     QTest::newRow("7") << 0 << 1 << 0 << "7";
     QTest::newRow("00") << 0 << 4 << 1 << "00";
     QTest::newRow("C") << 0 << 0 << 0 << "C";
-    QTest::newRow("backspace") << 0 << 0 << 3 << kBackspace;
-    QTest::newRow("newline") << 0 << 3 << 4 << kReturn;
+    QTest::newRow("backspace") << 0 << 0 << 3 << Backspace;
+    QTest::newRow("newline") << 0 << 3 << 4 << Return;
     QTest::newRow("= on first page") << 0 << 4 << 4 << "=";
     QTest::newRow("pi sends its numeral") << 1 << 2 << 0 << "3.1415926535";
     QTest::newRow("e sends its numeral") << 1 << 2 << 1 << "2.7182818284";
@@ -300,7 +300,7 @@ void TestCalcKeypad::clickSendsText_data()
     QTest::newRow("sqrt( without closing parenthesis") << 1 << 0 << 3 << "sqrt(";
     QTest::newRow("ln(") << 1 << 1 << 1 << "ln(";
     QTest::newRow("second page bottom row third key") << 1 << 4 << 2 << "1";
-    QTest::newRow("left arrow on second page") << 1 << 1 << 4 << kLeft;
+    QTest::newRow("left arrow on second page") << 1 << 1 << 4 << Left;
     QTest::newRow("= on second page") << 1 << 4 << 4 << "=";
 }
 
@@ -338,34 +338,34 @@ void TestCalcKeypad::panelGeometry()
     QCOMPARE(m_pad->height(), 326);
 
     for (int row = 0; row < 5; ++row) {
-        int previousRight = kSide;
+        int previousRight = Side;
         int narrowest = width;
         int widest = 0;
         for (int column = 0; column < 5; ++column) {
             const KeyButton *key = m_pad->key(0, row, column);
             const QRect box(key->mapTo(m_pad, QPoint(0, 0)), key->size());
-            QCOMPARE(box.top(), kTop + kKeyInset + row * kRowPitch);
+            QCOMPARE(box.top(), Top + KeyInset + row * RowPitch);
             QCOMPARE(box.height(), 50);
             // 4 on either side of every key: 4 at the panel's edge, 8 between.
-            QCOMPARE(box.left() - previousRight, column == 0 ? kKeyInset : 2 * kKeyInset);
+            QCOMPARE(box.left() - previousRight, column == 0 ? KeyInset : 2 * KeyInset);
             previousRight = box.left() + box.width();
             narrowest = std::min(narrowest, box.width());
             widest = std::max(widest, box.width());
         }
-        QCOMPARE(previousRight, width - kSide - kKeyInset);
+        QCOMPARE(previousRight, width - Side - KeyInset);
         QVERIFY2(widest - narrowest <= 1, "keys of a row differ in width");
     }
 
     // The dots: centred, 4 below the 294 of the pages, 12 above the bottom.
     const QRect dots(m_pad->indicator()->mapTo(m_pad, QPoint(0, 0)), m_pad->indicator()->size());
-    QCOMPARE(dots.top(), kTop + 294 + 4);
+    QCOMPARE(dots.top(), Top + 294 + 4);
     QCOMPARE(dots.height(), 8);
     QCOMPARE(326 - (dots.top() + dots.height()), 12);
     QVERIFY(std::abs((dots.left() + dots.width() / 2.0) - width / 2.0) <= 0.5);
 
     // The panel's own background shows in the padding.
     const QImage image = m_pad->grab().toImage();
-    QCOMPARE(image.pixelColor(kSide / 2, 100), QColor::fromRgba(0xFFF2F4F8));
+    QCOMPARE(image.pixelColor(Side / 2, 100), QColor::fromRgba(0xFFF2F4F8));
     QCOMPARE(image.pixelColor(width / 2, 326 - 4), QColor::fromRgba(0xFFF2F4F8));
 }
 
@@ -405,7 +405,7 @@ void TestCalcKeypad::dragTurnsPage()
     // Press on the middle key, or in the gap left of it, and drag sideways.
     KeyButton *key = m_pad->key(startPage, 2, 2);
     QWidget *target = onKey ? static_cast<QWidget *>(key) : key->parentWidget();
-    const QPoint start = onKey ? key->rect().center() : key->geometry().topLeft() + QPoint(-kKeyInset, 20);
+    const QPoint start = onKey ? key->rect().center() : key->geometry().topLeft() + QPoint(-KeyInset, 20);
     const int dx = qRound(distance * pagedArea(*m_pad)->width());
     // The pointer moves over the screen while the widget under it moves with
     // the pages, so every position is taken from a fixed point on the screen.
@@ -593,10 +593,10 @@ void TestCalcKeypad::pageSurvivesResize()
     QCOMPARE(m_pad->page(), 1);
     QVERIFY(settledOn(*m_pad, 1));
     const KeyButton *last = m_pad->key(1, 0, 4);
-    QCOMPARE(last->mapTo(m_pad, QPoint(0, 0)).x() + last->width(), width - kSide - kKeyInset);
+    QCOMPARE(last->mapTo(m_pad, QPoint(0, 0)).x() + last->width(), width - Side - KeyInset);
     // The first page is wholly out of view.
     const KeyButton *firstPageKey = m_pad->key(0, 0, 4);
-    QVERIFY(firstPageKey->mapTo(m_pad, QPoint(0, 0)).x() + firstPageKey->width() <= kSide);
+    QVERIFY(firstPageKey->mapTo(m_pad, QPoint(0, 0)).x() + firstPageKey->width() <= Side);
 
     // Back again, still on the second page.
     resizeWindow(420);
