@@ -243,13 +243,24 @@ std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
     return LineExpression{{t.substr(i), name}, scan.lastDollar != LineScan::None};
 }
 
+/// Whether `c` would join a number written next to it into one token.
+bool joinsNumber(char16_t c) noexcept { return isNameCharacter(c) || c == u'.'; }
+
 /// Writes `expression` into `out` with every "$N" replaced by the text of
 /// line N's value; `values` holds one entry per line above (NaN for a line
 /// without a value).
-void replaceLineReferences(std::u16string_view expression, const std::vector<double> &values, std::u16string &out)
+///
+/// A value that stands alone as a number of its own (nothing before or after
+/// it joins it into a longer token) and is written in plain notation is not
+/// written out: its sign, if any, and a single "0" stand in for its digits,
+/// and `known` tells the parser the value of that literal. Reading the
+/// shortest round-trip digits back would give exactly that value.
+void replaceLineReferences(std::u16string_view expression, const std::vector<double> &values, std::u16string &out,
+                           std::vector<KnownLiteral> &known)
 {
     constexpr std::uint64_t Int64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     out.clear();
+    known.clear();
     const std::size_t n = expression.size();
     std::size_t copied = 0;
     std::size_t i = 0;
@@ -272,7 +283,16 @@ void replaceLineReferences(std::u16string_view expression, const std::vector<dou
         double value = NoValue;
         if (!tooLarge && number >= 1 && number <= values.size())
             value = values[number - 1];
+        const double magnitude = std::fabs(value);
+        const bool plain = magnitude == 0.0 || (magnitude >= 1e-6 && magnitude < 1e21);
+        const bool standsAlone = (out.empty() || !joinsNumber(out.back())) &&
+                                 (j == n || !(joinsNumber(expression[j]) || expression[j] == u'$'));
         if (std::isnan(value)) {
+            out.push_back(u'0');
+        } else if (plain && standsAlone) {
+            if (std::signbit(value))
+                out.push_back(u'-');
+            known.push_back({out.size(), 1, magnitude});
             out.push_back(u'0');
         } else {
             char text[MaxReferenceLength];
@@ -491,6 +511,7 @@ std::vector<LineResult> CalcEngine::evaluate() const
     values.reserve(m_lines.size());
     VariableMap variables;
     std::u16string substituted;
+    std::vector<KnownLiteral> known;
 
     for (const std::u16string_view line : m_lines) {
         const std::optional<LineExpression> found = findExpression(line);
@@ -501,11 +522,13 @@ std::vector<LineResult> CalcEngine::evaluate() const
         }
         const ParsedLine &parsed = found->parsed;
         std::u16string_view text = parsed.expression;
+        std::span<const KnownLiteral> literals;
         if (found->hasReference) {
-            replaceLineReferences(text, values, substituted);
+            replaceLineReferences(text, values, substituted, known);
             text = substituted;
+            literals = known;
         }
-        const std::optional<double> value = ExpressionParser(text, variables).parse();
+        const std::optional<double> value = ExpressionParser(text, variables, literals).parse();
         if (!value || !std::isfinite(*value)) {
             result.setError();
             values.push_back(NoValue);

@@ -260,9 +260,18 @@ std::optional<double> ExpressionParser::parse() const noexcept
     std::size_t top = 0;
     int depth = 0;
 
+    // A known literal counts only when the number read would be exactly it.
+    auto nextKnown = m_known.begin();
+    const auto readsAsOneLiteral = [&](const KnownLiteral &known) noexcept {
+        const std::size_t end = known.offset + known.length;
+        return end == size || !(isDigit(text[end]) || text[end] == u'.');
+    };
+
     while (true) {
         // An operand is due. Signs and openings wait on the stack for it.
         char16_t c = peek();
+        while (nextKnown != m_known.end() && nextKnown->offset < pos)
+            ++nextKnown;
         if (c == u'+' || c == u'-' || c == u'(') {
             ++pos;
             if (++depth > MaxDepth)
@@ -297,6 +306,10 @@ std::optional<double> ExpressionParser::parse() const noexcept
             } else {
                 return std::nullopt;
             }
+        } else if (nextKnown != m_known.end() && nextKnown->offset == pos && readsAsOneLiteral(*nextKnown)) {
+            value = nextKnown->value;
+            pos += nextKnown->length;
+            ++nextKnown;
         } else {
             // A number: digits and at most one ".". Digits gathered into an
             // integer that stays exact in a double, then one correctly rounded

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,15 @@ private:
     std::size_t m_count = 0;
 };
 
+/// A number literal of a text whose value is known beforehand: the digits
+/// from `offset` to `offset + length` read as exactly `value`. The text still
+/// holds digits there; knowing the value only spares converting them.
+struct KnownLiteral {
+    std::size_t offset;
+    std::size_t length;
+    double value;
+};
+
 /// Evaluates one arithmetic expression while reading it, in one pass from
 /// left to right, without tokens or a tree. Spaces (U+0020 only) may stand
 /// between tokens; names are looked up in a variable map that the parser only
@@ -60,8 +70,11 @@ public:
     /// Deeper input fails.
     static constexpr int MaxDepth = 1000;
 
-    ExpressionParser(std::u16string_view input, const VariableMap &variables) noexcept
-        : m_input(input), m_variables(variables)
+    /// `known` lists literals of `input` whose values are known, in the
+    /// order of their offsets.
+    ExpressionParser(std::u16string_view input, const VariableMap &variables,
+                     std::span<const KnownLiteral> known = {}) noexcept
+        : m_input(input), m_variables(variables), m_known(known)
     {
     }
 
@@ -73,6 +86,7 @@ public:
 private:
     std::u16string_view m_input;
     const VariableMap &m_variables;
+    std::span<const KnownLiteral> m_known;
 };
 
 /// The remainder of "%" and "mod": fmod with the sign moved into [0, |b|).

@@ -215,6 +215,31 @@ TEST(CalcEngine, LineReferences)
         expectNote(note);
 }
 
+TEST(CalcEngine, ReferencesBesideOtherCharacters)
+{
+    const NoteCase notes[] = {
+        {"negative values join as a subtraction",
+         {{u"(0-5)", u"-5"},
+          {u"2$1 + 0", u"-3"},
+          {u"$1$1 + 0", u"-10"},
+          {u"10$1%", u"9.95"},
+          {u"1.$1 + 0", u"-4"},
+          {u"(2)$1", u"-3"}}},
+        {"signs, powers and percent signs around a reference",
+         {{u"(0-5)", u"-5"}, {u"$1^2", u"25"}, {u"2^$1", u"0.03125"}, {u"-$1%", u"0.05"}, {u"$1 mod 3 + 0", u"1"}}},
+        {"keyword and names beside a reference",
+         {{u"(7)", u"7"}, {u"$1mod 4 + 0", u"3"}, {u"x5 = 2", u"2"}, {u"x$1 + 0", u"Error"}, {u"$1x + 0", u"Error"}}},
+        {"negative zero", {{u"(0*-1)", u"0"}, {u"1/$1", u"Error"}, {u"-$1 + 0", u"0"}, {u"$1^0.5 * 3", u"0"}}},
+        {"fractions beside digits and points",
+         {{u"(2.5)", u"2.5"}, {u"1$1 + 0", u"12.5"}, {u"$1.0 + 0", u"Error"}, {u"$1 0 + 0", u"Error"}, {u"($1)", u"2.5"}}},
+        {"long digits read back exactly",
+         {{u"(1/3)", u"0.3333333333"}, {u"($1 * 3 - 1) * 10^17", u"0"}, {u"(2/3)", u"0.6666666667"},
+          {u"($1 + $3 - 1) * 10^17", u"0"}}},
+    };
+    for (const NoteCase &note : notes)
+        expectNote(note);
+}
+
 TEST(CalcEngine, SplitLines)
 {
     struct SplitCase {
