@@ -411,14 +411,19 @@ void LineResult::setError() noexcept
 
 void LineResult::setNumber(double v)
 {
-    char ascii[MaxDisplayLength];
-    const std::size_t size = writeDisplayText(v, ascii);
-    if (size <= InlineCapacity) {
-        std::copy(ascii, ascii + size, m_text);
-        m_size = static_cast<std::uint8_t>(size);
+    static_assert(InlineCapacity >= MaxShortDisplayLength);
+    if (std::fabs(v) < ShortDisplayLimit) {
+        m_size = static_cast<std::uint8_t>(writeDisplayText(v, m_text));
     } else {
-        setHeapText(new std::u16string(ascii, ascii + size));
-        m_onHeap = true;
+        char16_t text[MaxDisplayLength];
+        const std::size_t size = writeDisplayText(v, text);
+        if (size <= InlineCapacity) {
+            std::copy(text, text + size, m_text);
+            m_size = static_cast<std::uint8_t>(size);
+        } else {
+            setHeapText(new std::u16string(text, size));
+            m_onHeap = true;
+        }
     }
     m_isValue = true;
 }

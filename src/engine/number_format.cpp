@@ -2,6 +2,8 @@
 
 #include "calc_engine.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -76,6 +78,80 @@ char *writeUnsigned(char *out, std::uint64_t n) noexcept
     return std::to_chars(out, out + 20, n).ptr;
 }
 
+/// The two digits of every number below 100, as characters of the display text.
+constexpr std::array<char16_t, 200> DigitPairs16 = [] {
+    std::array<char16_t, 200> pairs{};
+    for (std::size_t i = 0; i < 200; ++i)
+        pairs[i] = static_cast<char16_t>(DigitPairs[i]);
+    return pairs;
+}();
+
+void writePair(char16_t *out, unsigned n) noexcept
+{
+    out[0] = DigitPairs16[2 * n];
+    out[1] = DigitPairs16[2 * n + 1];
+}
+
+/// Writes the decimal digits of `n` and returns the end.
+template <typename Unsigned>
+char16_t *writeDigits(char16_t *out, Unsigned n) noexcept
+{
+    // The number of digits from the number of bits, corrected by one compare.
+    constexpr std::uint64_t Powers[] = {1,
+                                        10,
+                                        100,
+                                        1000,
+                                        10000,
+                                        100000,
+                                        1000000,
+                                        10000000,
+                                        100000000,
+                                        1000000000,
+                                        10000000000,
+                                        100000000000,
+                                        1000000000000,
+                                        10000000000000,
+                                        100000000000000,
+                                        1000000000000000,
+                                        10000000000000000,
+                                        100000000000000000,
+                                        1000000000000000000,
+                                        10000000000000000000u};
+    const std::uint64_t atLeastOne = static_cast<std::uint64_t>(n) | 1; // 0 has one digit too
+    const int guess = (std::bit_width(atLeastOne) * 1233) >> 12;
+    const int length = guess + (atLeastOne >= Powers[guess] ? 1 : 0);
+    char16_t *p = out + length;
+    while (n >= 100) {
+        const auto pair = static_cast<unsigned>(n % 100);
+        n /= 100;
+        p -= 2;
+        writePair(p, pair);
+    }
+    if (n >= 10)
+        writePair(p - 2, static_cast<unsigned>(n));
+    else
+        p[-1] = static_cast<char16_t>(u'0' + n);
+    return out + length;
+}
+
+char16_t *writeUnsigned(char16_t *out, std::uint64_t n) noexcept
+{
+    if (n <= 0xFFFFFFFFu)
+        return writeDigits(out, static_cast<std::uint32_t>(n));
+    return writeDigits(out, n);
+}
+
+/// Writes the five digits of `n` < 100000, leading zeros included.
+void writeFiveDigits(char16_t *out, std::uint32_t n) noexcept
+{
+    const std::uint32_t first = n / 10000;
+    const std::uint32_t rest = n - first * 10000;
+    const std::uint32_t middle = rest / 100;
+    out[0] = static_cast<char16_t>(u'0' + first);
+    writePair(out + 1, middle);
+    writePair(out + 3, rest - middle * 100);
+}
+
 constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 /// The shortest round-trip digits of a value with few decimals (1234.5, 0.25,
@@ -124,19 +200,26 @@ char *writeShortDecimal(double magnitude, char *p) noexcept
 
 } // namespace
 
-std::size_t writeDisplayText(double v, char *out) noexcept
+std::size_t writeDisplayText(double v, char16_t *out) noexcept
 {
-    constexpr double TwoToThe63 = 9223372036854775808.0;
     const double magnitude = std::fabs(v);
-    if (!(magnitude < TwoToThe63)) {
+    if (!(magnitude < ShortDisplayLimit)) {
         // Whole, and beyond any integer type: the exact digits of the double.
         // (A value that is not finite never reaches here from the engine.)
-        return static_cast<std::size_t>(
-            std::to_chars(out, out + MaxDisplayLength, v, std::chars_format::fixed, 0).ptr - out);
+        char text[MaxDisplayLength];
+        const char *end = std::to_chars(text, text + MaxDisplayLength, v, std::chars_format::fixed, 0).ptr;
+        std::copy(static_cast<const char *>(text), end, out);
+        return static_cast<std::size_t>(end - text);
     }
+    char16_t *p = out;
     const auto whole = static_cast<std::int64_t>(v);
-    if (static_cast<double>(whole) == v)
-        return static_cast<std::size_t>(std::to_chars(out, out + 21, whole).ptr - out);
+    if (static_cast<double>(whole) == v) {
+        // Negative zero is whole and shows as "0".
+        if (whole < 0)
+            *p++ = u'-';
+        p = writeUnsigned(p, whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole));
+        return static_cast<std::size_t>(p - out);
+    }
 
     // A value with a fractional part lies below 2^52 in magnitude, so its
     // integer part fits and the remaining fraction is exact.
@@ -146,19 +229,22 @@ std::size_t writeDisplayText(double v, char *out) noexcept
         ++integerPart;
         decimals = 0;
     }
-    char *p = out;
     if (v < 0)
-        *p++ = '-';
+        *p++ = u'-';
     p = writeUnsigned(p, integerPart);
     if (decimals == 0)
         return static_cast<std::size_t>(p - out);
-    *p++ = '.';
-    for (int i = 8; i >= 0; i -= 2) {
-        std::memcpy(p + i, DigitPairs + 2 * (decimals % 100), 2);
-        decimals /= 100;
+    *p++ = u'.';
+    const auto high = static_cast<std::uint32_t>(decimals / 100000);
+    const auto low = static_cast<std::uint32_t>(decimals - std::uint64_t(high) * 100000);
+    writeFiveDigits(p, high);
+    if (low == 0) {
+        p += 5;
+    } else {
+        writeFiveDigits(p + 5, low);
+        p += 10;
     }
-    p += 10;
-    while (p[-1] == '0')
+    while (p[-1] == u'0')
         --p;
     return static_cast<std::size_t>(p - out);
 }
@@ -227,9 +313,8 @@ std::size_t writeReferenceText(double v, char *out) noexcept
 
 std::u16string formatNumber(double v)
 {
-    char text[MaxDisplayLength];
-    const std::size_t size = writeDisplayText(v, text);
-    return std::u16string(text, text + size);
+    char16_t text[MaxDisplayLength];
+    return std::u16string(text, writeDisplayText(v, text));
 }
 
 std::u16string referenceText(double v)

@@ -11,9 +11,16 @@ constexpr std::size_t MaxDisplayLength = 320;
 /// Room for any reference text ("-1.2345678901234567e-308" and the like).
 constexpr std::size_t MaxReferenceLength = 32;
 
-/// Writes the display text of the finite value `v` (see formatNumber) as
-/// ASCII into `out`, which holds MaxDisplayLength characters; returns its length.
-std::size_t writeDisplayText(double v, char *out) noexcept;
+/// Below this magnitude a display text has at most MaxShortDisplayLength
+/// characters: up to 19 digits of a whole number, or 16 digits, a point and
+/// ten decimals, and a sign.
+constexpr double ShortDisplayLimit = 9223372036854775808.0; // 2^63
+constexpr std::size_t MaxShortDisplayLength = 28;
+
+/// Writes the display text of the finite value `v` (see formatNumber) into
+/// `out`, which holds MaxDisplayLength characters, or MaxShortDisplayLength
+/// when the magnitude of `v` lies below ShortDisplayLimit; returns its length.
+std::size_t writeDisplayText(double v, char16_t *out) noexcept;
 
 /// Writes the text that replaces a "$N" reference to a line worth `v` (see
 /// referenceText) as ASCII into `out`, which holds MaxReferenceLength

@@ -51,6 +51,33 @@ TEST(FormatNumber, WholeNumbers)
     EXPECT_EQ(formatNumber(-Max), u"-" + std::u16string(MaxDigits)) << "lowest double";
 }
 
+TEST(FormatNumber, EveryDigitCount)
+{
+    // Whole numbers just below, at and above each power of ten that a double
+    // holds exactly below 2^63, with either sign, shown as their digits.
+    std::uint64_t power = 1;
+    for (int digits = 1; digits <= 18; ++digits, power *= 10) {
+        for (const std::uint64_t n : {power - 1, power, power + 1, 2 * power, 9 * power + 7}) {
+            if (n >= (std::uint64_t(1) << 53) && n % 1024 != 0)
+                continue; // not a double
+            const std::string text = std::to_string(n);
+            const std::u16string expected(text.begin(), text.end());
+            EXPECT_EQ(formatNumber(static_cast<double>(n)), expected) << text;
+            if (n != 0)
+                EXPECT_EQ(formatNumber(-static_cast<double>(n)), u"-" + expected) << text;
+        }
+    }
+    // Fractions whose integer part has each digit count, and decimals that end
+    // in each of the two halves of the ten places.
+    EXPECT_EQ(formatNumber(7.25), u"7.25");
+    EXPECT_EQ(formatNumber(12345.00001), u"12345.00001");
+    EXPECT_EQ(formatNumber(-123456789.25), u"-123456789.25");
+    EXPECT_EQ(formatNumber(4503599627370495.5), u"4503599627370495.5");
+    EXPECT_EQ(formatNumber(0.0000000001), u"0.0000000001");
+    EXPECT_EQ(formatNumber(-0.00001), u"-0.00001");
+    EXPECT_EQ(formatNumber(0.000010002), u"0.000010002");
+}
+
 TEST(FormatNumber, Fractions)
 {
     const FormatCase cases[] = {
