@@ -30,10 +30,11 @@ constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 /// "\s" class of the assignment rule.
 bool isWhiteSpace(char16_t c) noexcept
 {
+    // Visible ASCII, the common case, in one comparison.
+    if (static_cast<unsigned>(c) - 0x21u < 0x85u - 0x21u)
+        return false;
     if (c <= 0x20)
         return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-    if (c < 0x85)
-        return false;
     switch (c) {
     case 0x85:
     case 0xA0:
@@ -68,6 +69,7 @@ std::u16string_view trimmed(std::u16string_view text) noexcept
 struct LineExpression {
     ParsedLine parsed;
     bool hasReference = false;
+    std::uint32_t variableHash = 0; ///< of the assigned name, if any
 };
 
 /// What a character of a line tells the line rules.
@@ -224,9 +226,10 @@ std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
     const std::size_t n = t.size();
     if (n == 0 || !(isLetter(t[0]) || t[0] == u'_'))
         return std::nullopt;
+    std::uint32_t hash = VariableMap::hashStep(VariableMap::HashSeed, t[0]);
     std::size_t i = 1;
-    while (i < n && isNameCharacter(t[i]))
-        ++i;
+    for (; i < n && isNameCharacter(t[i]); ++i)
+        hash = VariableMap::hashStep(hash, t[i]);
     const std::u16string_view name = t.substr(0, i);
     while (i < n && isWhiteSpace(t[i]))
         ++i;
@@ -240,7 +243,7 @@ std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
     const LineScan scan = scanLine(t, i);
     if (scan.lastTerminator != LineScan::None)
         return std::nullopt;
-    return LineExpression{{t.substr(i), name}, scan.lastDollar != LineScan::None};
+    return LineExpression{{t.substr(i), name}, scan.lastDollar != LineScan::None, hash};
 }
 
 /// Whether `c` would join a number written next to it into one token.
@@ -540,7 +543,7 @@ std::vector<LineResult> CalcEngine::evaluate() const
             continue;
         }
         if (parsed.variable)
-            variables.set(*parsed.variable, *value);
+            variables.set(*parsed.variable, found->variableHash, *value);
         result.setNumber(*value);
         values.push_back(*value);
     }

@@ -60,9 +60,9 @@ VariableMap::VariableMap() : m_slots(16) {}
 
 std::uint32_t VariableMap::hashOf(std::u16string_view name) noexcept
 {
-    std::uint32_t hash = 2166136261u;
+    std::uint32_t hash = HashSeed;
     for (const char16_t c : name)
-        hash = (hash ^ c) * 16777619u;
+        hash = hashStep(hash, c);
     return hash;
 }
 
@@ -80,15 +80,14 @@ std::size_t VariableMap::slotFor(std::u16string_view name, std::uint32_t hash) c
     }
 }
 
-const double *VariableMap::find(std::u16string_view name) const noexcept
+const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) const noexcept
 {
-    const Slot &slot = m_slots[slotFor(name, hashOf(name))];
+    const Slot &slot = m_slots[slotFor(name, hash)];
     return slot.name ? &slot.value : nullptr;
 }
 
-void VariableMap::set(std::u16string_view name, double value)
+void VariableMap::set(std::u16string_view name, std::uint32_t hash, double value)
 {
-    const std::uint32_t hash = hashOf(name);
     Slot *slot = &m_slots[slotFor(name, hash)];
     if (slot->name == nullptr) {
         // Keep at least half of the slots free so that probe runs stay short.
@@ -173,12 +172,14 @@ enum Pending : std::uint8_t {
     NaturalLogarithm,
     Absolute,
     NoFunction,
+    // The bottom of the stack, below everything that waits.
+    Bottom,
 };
 
 /// The stack never holds more than MaxDepth nesting entries (signs, powers,
 /// openings), and beside them at most one pending sum and one pending product
-/// on the outermost level and inside each opening.
-constexpr std::size_t StackCapacity = ExpressionParser::MaxDepth + 2 * (ExpressionParser::MaxDepth + 1);
+/// on the outermost level and inside each opening, above its bottom entry.
+constexpr std::size_t StackCapacity = 1 + ExpressionParser::MaxDepth + 2 * (ExpressionParser::MaxDepth + 1);
 
 struct FunctionName {
     std::u16string_view name;
@@ -257,7 +258,8 @@ std::optional<double> ExpressionParser::parse() const noexcept
 
     Pending pending[StackCapacity];
     double lefts[StackCapacity];
-    std::size_t top = 0;
+    pending[0] = Bottom;
+    std::size_t top = 1; // entries in use
     int depth = 0;
 
     // A known literal counts only when the number read would be exactly it.
@@ -282,9 +284,9 @@ std::optional<double> ExpressionParser::parse() const noexcept
         double value;
         if (isLetter(c) || c == u'_') {
             const std::size_t start = pos;
-            ++pos;
-            while (pos < size && isNameCharacter(text[pos]))
-                ++pos;
+            std::uint32_t hash = VariableMap::hashStep(VariableMap::HashSeed, c);
+            for (++pos; pos < size && isNameCharacter(text[pos]); ++pos)
+                hash = VariableMap::hashStep(hash, text[pos]);
             const std::u16string_view name(text + start, pos - start);
             // Every name followed by "(" calls a function, also a variable's name.
             if (peek() == u'(') {
@@ -301,7 +303,7 @@ std::optional<double> ExpressionParser::parse() const noexcept
                 value = Pi;
             } else if (name == u"e"sv) {
                 value = E;
-            } else if (const double *stored = m_variables.find(name)) {
+            } else if (const double *stored = m_variables.find(name, hash)) {
                 value = *stored;
             } else {
                 return std::nullopt;
@@ -353,7 +355,7 @@ std::optional<double> ExpressionParser::parse() const noexcept
                 c = peek();
             }
             // The signs waiting for this operand bind tighter than "^".
-            while (top > 0 && isSign(pending[top - 1])) {
+            while (isSign(pending[top - 1])) {
                 if (pending[--top] == Negate)
                     value = -value;
                 --depth;
@@ -367,7 +369,7 @@ std::optional<double> ExpressionParser::parse() const noexcept
                 break;
             }
             // "^" is right associative: the chain is applied from its end.
-            while (top > 0 && pending[top - 1] == Power) {
+            while (pending[top - 1] == Power) {
                 --top;
                 --depth;
                 value = powerOf(lefts[top], value);
@@ -382,7 +384,7 @@ std::optional<double> ExpressionParser::parse() const noexcept
             else if (c == u'm' && pos + 3 <= size && text[pos + 1] == u'o' && text[pos + 2] == u'd' &&
                      (pos + 3 == size || !isNameCharacter(text[pos + 3])))
                 product = Modulo;
-            if (top > 0 && isProduct(pending[top - 1])) {
+            if (isProduct(pending[top - 1])) {
                 --top;
                 value = applyProduct(pending[top], lefts[top], value);
             }
@@ -392,7 +394,7 @@ std::optional<double> ExpressionParser::parse() const noexcept
                 pending[top++] = product;
                 break;
             }
-            if (top > 0 && isSum(pending[top - 1])) {
+            if (isSum(pending[top - 1])) {
                 --top;
                 value = pending[top] == Add ? lefts[top] + value : lefts[top] - value;
             }
@@ -402,7 +404,7 @@ std::optional<double> ExpressionParser::parse() const noexcept
                 pending[top++] = c == u'+' ? Add : Subtract;
                 break;
             }
-            if (top == 0) {
+            if (pending[top - 1] == Bottom) {
                 // The whole text must have been read.
                 if (pos != size)
                     return std::nullopt;

@@ -22,10 +22,20 @@ class VariableMap {
 public:
     VariableMap();
 
+    /// The hash of a name, built one character at a time while a name is
+    /// read, so that looking it up needs no second pass over it.
+    static constexpr std::uint32_t HashSeed = 2166136261u;
+    static std::uint32_t hashStep(std::uint32_t hash, char16_t c) noexcept { return (hash ^ c) * 16777619u; }
+    static std::uint32_t hashOf(std::u16string_view name) noexcept;
+
     /// Inserts `name`, or overwrites its earlier value.
-    void set(std::u16string_view name, double value);
+    void set(std::u16string_view name, double value) { set(name, hashOf(name), value); }
+    /// The same, with the hash of `name` known.
+    void set(std::u16string_view name, std::uint32_t hash, double value);
     /// The value stored under exactly `name` (case-sensitive), or null.
-    const double *find(std::u16string_view name) const noexcept;
+    const double *find(std::u16string_view name) const noexcept { return find(name, hashOf(name)); }
+    /// The same, with the hash of `name` known.
+    const double *find(std::u16string_view name, std::uint32_t hash) const noexcept;
     std::size_t size() const noexcept { return m_count; }
 
 private:
@@ -36,7 +46,6 @@ private:
         double value = 0.0;
     };
 
-    static std::uint32_t hashOf(std::u16string_view name) noexcept;
     std::size_t slotFor(std::u16string_view name, std::uint32_t hash) const noexcept;
     void grow();
 

@@ -97,7 +97,7 @@ template <typename Unsigned>
 char16_t *writeDigits(char16_t *out, Unsigned n) noexcept
 {
     // The number of digits from the number of bits, corrected by one compare.
-    constexpr std::uint64_t Powers[] = {1,
+    static constexpr std::uint64_t Powers[] = {1,
                                         10,
                                         100,
                                         1000,
