@@ -55,6 +55,8 @@ bool isLineTerminator(char16_t c) noexcept { return c == 0x0A || c == 0x0D || c 
 
 std::u16string_view trimmed(std::u16string_view text) noexcept
 {
+    if (text.empty() || (!isWhiteSpace(text.front()) && !isWhiteSpace(text.back())))
+        return text;
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && isWhiteSpace(text[begin]))

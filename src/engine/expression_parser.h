@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,9 +11,16 @@
 namespace tallyleaf {
 
 /// The character classes of expressions: ASCII only, whatever the text's units.
-inline bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
-inline bool isLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-inline bool isNameCharacter(char16_t c) noexcept { return isLetter(c) || isDigit(c) || c == u'_'; }
+constexpr bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+constexpr bool isLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+/// The name characters among ASCII, for a test with one lookup.
+inline constexpr std::array<bool, 128> NameCharacters = [] {
+    std::array<bool, 128> table{};
+    for (char16_t c = 0; c < 128; ++c)
+        table[c] = isLetter(c) || isDigit(c) || c == u'_';
+    return table;
+}();
+inline bool isNameCharacter(char16_t c) noexcept { return c < NameCharacters.size() && NameCharacters[c]; }
 
 /// The variables assigned by the lines of one evaluation. Names are views into
 /// the note's lines and are never copied, so the text behind every name given
