@@ -21,7 +21,8 @@ constexpr char DigitPairs[] = "0001020304050607080910111213141516171819202122232
                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                               "8081828384858687888990919293949596979899";
 
-/// A 128-bit unsigned product, written out so that it needs no compiler extension.
+#ifndef __SIZEOF_INT128__
+/// A 128-bit unsigned product, written out for compilers without a 128-bit type.
 struct Wide {
     std::uint64_t high;
     std::uint64_t low;
@@ -52,6 +53,7 @@ std::uint64_t shiftRight(Wide w, int shift) noexcept
         return w.high >> (shift - 64);
     return (w.low >> shift) | (w.high << (64 - shift));
 }
+#endif
 
 /// The fraction 0 < f < 1 times 10^10, rounded from its exact binary value
 /// with a tie going up. f = m / 2^s exactly; the product m * 10^10 needs at
@@ -69,8 +71,14 @@ std::uint64_t tenDecimalsOf(double f) noexcept
     }
     if (s >= 128)
         return 0; // f < 2^-75: far below half of the last decimal
+#ifdef __SIZEOF_INT128__
+    __extension__ using Unsigned128 = unsigned __int128;
+    const Unsigned128 product = static_cast<Unsigned128>(m) * TenToTheTen;
+    return static_cast<std::uint64_t>(product >> s) + static_cast<std::uint64_t>((product >> (s - 1)) & 1u);
+#else
     const Wide product = multiply(m, TenToTheTen);
     return shiftRight(product, s) + bitOf(product, s - 1);
+#endif
 }
 
 char *writeUnsigned(char *out, std::uint64_t n) noexcept
