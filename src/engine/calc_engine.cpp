@@ -375,11 +375,11 @@ void forEachLineFeed(std::u16string_view text, Found &&found)
 {
     std::size_t at = 0;
 #if TALLYLEAF_HAS_SSE2
-    for (; at + 8 <= text.size(); at += 8) {
-        // Two mask bits per character; keep the lower one.
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(lineFeedsAt(text.data(), at))) & 0x5555u;
-        for (; mask != 0; mask &= mask - 1)
-            found(at + static_cast<std::size_t>(std::countr_zero(mask)) / 2);
+    for (; at + 16 <= text.size(); at += 16) {
+        // Sixteen comparisons narrowed to one byte each: one mask bit per character.
+        const __m128i feeds = _mm_packs_epi16(lineFeedsAt(text.data(), at), lineFeedsAt(text.data(), at + 8));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(feeds)); mask != 0; mask &= mask - 1)
+            found(at + static_cast<std::size_t>(std::countr_zero(mask)));
     }
 #endif
     for (; at < text.size(); ++at) {
