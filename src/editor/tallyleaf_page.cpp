@@ -7,7 +7,9 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QTextBlock>
@@ -55,26 +57,45 @@ public:
     QRect cardRect() const { return rect().marginsRemoved(Margin); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        // The card and its shadow change only with the size; every repaint
+        // after a keystroke copies the dirty part of a cached picture.
+        const qreal ratio = devicePixelRatioF();
+        if (m_cache.size() != size() * ratio || m_cache.devicePixelRatio() != ratio)
+            m_cache = renderCard(ratio);
         QPainter painter(this);
+        painter.setClipRegion(event->region());
+        painter.drawPixmap(0, 0, m_cache);
+    }
+
+private:
+    QPixmap renderCard(qreal ratio) const
+    {
+        QPixmap pixmap(size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF card = cardRect();
         // A shadow 3 down with a blur of 10: layers that fade outwards.
         constexpr int Blur = 10;
         const QRectF shadow = card.translated(0, 3);
+        painter.setPen(Qt::NoPen);
         for (int i = Blur; i >= 1; --i) {
             const qreal t = qreal(i) / Blur;
             QColor c = theme::cardShadow;
             c.setAlphaF(theme::cardShadow.alphaF() * (1.0 - t) * (1.0 - t) * 0.35);
-            painter.setPen(Qt::NoPen);
             painter.setBrush(c);
             const qreal grow = i * 0.5;
             painter.drawRoundedRect(shadow.adjusted(-grow, -grow, grow, grow), Radius + grow, Radius + grow);
         }
         painter.setBrush(theme::card);
         painter.drawRoundedRect(card, Radius, Radius);
+        return pixmap;
     }
+
+    QPixmap m_cache;
 };
 
 // The title in the top bar: one line, cut with an ellipsis when the window
