@@ -146,11 +146,6 @@ QToolButton *makeBarButton(QWidget *parent, const QString &objectName)
     return button;
 }
 
-std::u16string_view utf16(const QString &s)
-{
-    return std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
-}
-
 } // namespace
 
 TallyleafPage::TallyleafPage(std::unique_ptr<NoteStorage> storage, QWidget *parent)

@@ -63,8 +63,9 @@ TEST(FormatNumber, EveryDigitCount)
             const std::string text = std::to_string(n);
             const std::u16string expected(text.begin(), text.end());
             EXPECT_EQ(formatNumber(static_cast<double>(n)), expected) << text;
-            if (n != 0)
+            if (n != 0) {
                 EXPECT_EQ(formatNumber(-static_cast<double>(n)), u"-" + expected) << text;
+            }
         }
     }
     // Fractions whose integer part has each digit count, and decimals that end
