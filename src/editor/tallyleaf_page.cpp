@@ -458,6 +458,7 @@ void TallyleafPage::updateEditModeButton()
     m_editModeButton->setIcon(icons::icon(m_editMode ? icons::Edit : icons::EditOff, theme::onSurface));
     m_editModeButton->setToolTip(m_editMode ? QStringLiteral("Edit mode on (mobile keyboard enabled)")
                                             : QStringLiteral("Edit mode off (calculator keyboard only)"));
+    m_editModeButton->setAccessibleName(m_editModeButton->toolTip());
 }
 
 void TallyleafPage::hideOnScreenKeyboard()
@@ -509,6 +510,7 @@ void TallyleafPage::updateMenuButton()
 {
     m_menuButton->setIcon(icons::icon(m_sidebarOpen ? icons::Close : icons::Menu, theme::onSurface));
     m_menuButton->setToolTip(m_sidebarOpen ? QStringLiteral("Close menu") : QStringLiteral("Open menu"));
+    m_menuButton->setAccessibleName(m_menuButton->toolTip());
 }
 
 void TallyleafPage::layoutBody()
