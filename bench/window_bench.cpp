@@ -58,6 +58,19 @@ double keystroke(tallyleaf::TallyleafPage &page, Qt::Key key, const QString &tex
     return millisSince(t0);
 }
 
+// One press of a keypad key, the same way: the command, then the event loop
+// until the note was evaluated and the window painted.
+double keypadPress(tallyleaf::TallyleafPage &page, const QString &label)
+{
+    const int before = page.evaluationCount();
+    const Clock::time_point t0 = Clock::now();
+    page.onKeyPress(label);
+    while (page.evaluationCount() == before)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return millisSince(t0);
+}
+
 struct Stats {
     double median;
     double p95;
@@ -94,20 +107,26 @@ int runKeystrokes(int lines, int keystrokes)
     const double loadMs = double(load.nsecsElapsed()) / 1e6;
 
     std::vector<double> typing;
+    std::vector<double> keypad;
     std::vector<double> evaluation;
     for (int i = 0; i < keystrokes; ++i) {
         typing.push_back(keystroke(page, Qt::Key_7, QStringLiteral("7")));
         typing.push_back(keystroke(page, Qt::Key_Backspace, QString()));
+        keypad.push_back(keypadPress(page, QStringLiteral("7")));
+        keypad.push_back(keypadPress(page, QStringLiteral("\u232B")));
         QElapsedTimer eval;
         eval.start();
         page.evaluateNow();
         evaluation.push_back(double(eval.nsecsElapsed()) / 1e6);
     }
     const Stats s = stats(typing);
+    const Stats k = stats(keypad);
     const Stats e = stats(evaluation);
     std::printf("lines %7d  keystroke-to-results median %7.2f ms  p95 %7.2f ms  max %7.2f ms  "
+                "keypad press median %7.2f ms  p95 %7.2f ms  "
                 "(evaluation alone median %6.2f ms)  load %8.1f ms  peak memory %6.1f MiB\n",
-                lines, s.median, s.p95, s.max, e.median, loadMs, double(peakMemoryKiB()) / 1024.0);
+                lines, s.median, s.p95, s.max, k.median, k.p95, e.median, loadMs,
+                double(peakMemoryKiB()) / 1024.0);
     return 0;
 }
 

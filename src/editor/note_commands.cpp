@@ -11,9 +11,9 @@ namespace tallyleaf::commands {
 namespace {
 
 // A missing position (-1) reads as the end of the note.
-qsizetype orEnd(qsizetype offset, QStringView text)
+qsizetype orEnd(qsizetype offset, qsizetype length)
 {
-    return offset < 0 ? text.size() : std::min(offset, text.size());
+    return offset < 0 ? length : std::min(offset, length);
 }
 
 struct Range {
@@ -21,10 +21,10 @@ struct Range {
     qsizetype end;
 };
 
-Range selectionRange(QStringView text, NoteSelection selection)
+Range selectionRange(qsizetype length, NoteSelection selection)
 {
-    const qsizetype a = orEnd(selection.base, text);
-    const qsizetype b = orEnd(selection.extent, text);
+    const qsizetype a = orEnd(selection.base, length);
+    const qsizetype b = orEnd(selection.extent, length);
     return {std::min(a, b), std::max(a, b)};
 }
 
@@ -59,35 +59,30 @@ bool isBlank(QStringView text)
     return text.trimmed().isEmpty();
 }
 
-NoteEdit insert(QStringView text, NoteSelection selection, const QString &inserted)
+NoteEdit insert(qsizetype length, NoteSelection selection, const QString &inserted)
 {
-    const Range r = selectionRange(text, selection);
+    const Range r = selectionRange(length, selection);
     return NoteEdit {r.start, r.end, inserted, r.start + inserted.size()};
 }
 
-NoteEdit newline(QStringView text, NoteSelection selection)
+std::optional<NoteEdit> backspace(qsizetype length, NoteSelection selection)
 {
-    return insert(text, selection, QStringLiteral("\n"));
-}
-
-std::optional<NoteEdit> backspace(QStringView text, NoteSelection selection)
-{
-    const Range r = selectionRange(text, selection);
+    const Range r = selectionRange(length, selection);
     const qsizetype first = (r.start == r.end && r.start > 0) ? r.start - 1 : r.start;
     if (first == r.end)
         return std::nullopt;
     return NoteEdit {first, r.end, QString(), first};
 }
 
-NoteEdit moveCursor(QStringView text, NoteSelection selection, qsizetype delta)
+NoteEdit moveCursor(qsizetype length, NoteSelection selection, qsizetype delta)
 {
-    const qsizetype p = orEnd(selection.base, text);
-    return cursorAt(std::clamp<qsizetype>(p + delta, 0, text.size()));
+    const qsizetype p = orEnd(selection.base, length);
+    return cursorAt(std::clamp<qsizetype>(p + delta, 0, length));
 }
 
 std::optional<NoteEdit> moveCursorWord(QStringView text, NoteSelection selection, int direction)
 {
-    const qsizetype p = orEnd(selection.base, text);
+    const qsizetype p = orEnd(selection.base, text.size());
     const qsizetype n = text.size();
     if (direction < 0) {
         if (p == 0)
@@ -118,7 +113,7 @@ QStringView activeLineText(QStringView text, NoteSelection selection)
 
 NoteEdit clearLineOrAll(QStringView text, NoteSelection selection)
 {
-    const Range line = lineAround(text, orEnd(selection.base, text));
+    const Range line = lineAround(text, orEnd(selection.base, text.size()));
     if (!isBlank(text.sliced(line.start, line.end - line.start)) || isBlank(text))
         return NoteEdit {line.start, line.end, QString(), line.start};
     return NoteEdit {0, text.size(), QString(), 0};
@@ -134,24 +129,7 @@ std::optional<NoteEdit> evaluateAndAppend(QStringView text, NoteSelection select
     const std::u16string_view value = results.front().text();
     QString appended = QStringLiteral("\n");
     appended.append(QStringView(value.data(), qsizetype(value.size())));
-    return insert(text, selection, appended);
-}
-
-std::optional<NoteEdit> onKeyPress(QStringView text, NoteSelection selection, const QString &label)
-{
-    if (label == u"C")
-        return clearLineOrAll(text, selection);
-    if (label == u"\u232B")
-        return backspace(text, selection);
-    if (label == u"\u2190")
-        return moveCursor(text, selection, -1);
-    if (label == u"\u2192")
-        return moveCursor(text, selection, 1);
-    if (label == u"\u23CE")
-        return newline(text, selection);
-    if (label == u"=")
-        return evaluateAndAppend(text, selection);
-    return insert(text, selection, label);
+    return insert(text.size(), selection, appended);
 }
 
 } // namespace tallyleaf::commands

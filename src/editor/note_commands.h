@@ -33,13 +33,12 @@ struct NoteEdit {
 /// has nothing to do: no change, and no focus request either.
 namespace commands {
 
-/// The keypad's entry point: the command a key label stands for.
-std::optional<NoteEdit> onKeyPress(QStringView text, NoteSelection selection, const QString &label);
+// These three need only the note's length, not its text, so the most common
+// keypad presses stay cheap in a long note.
+NoteEdit insert(qsizetype length, NoteSelection selection, const QString &inserted);
+std::optional<NoteEdit> backspace(qsizetype length, NoteSelection selection);
+NoteEdit moveCursor(qsizetype length, NoteSelection selection, qsizetype delta);
 
-NoteEdit insert(QStringView text, NoteSelection selection, const QString &inserted);
-NoteEdit newline(QStringView text, NoteSelection selection);
-std::optional<NoteEdit> backspace(QStringView text, NoteSelection selection);
-NoteEdit moveCursor(QStringView text, NoteSelection selection, qsizetype delta);
 std::optional<NoteEdit> moveCursorWord(QStringView text, NoteSelection selection, int direction);
 NoteEdit clearLineOrAll(QStringView text, NoteSelection selection);
 std::optional<NoteEdit> evaluateAndAppend(QStringView text, NoteSelection selection);

@@ -369,24 +369,40 @@ void TallyleafPage::applyEdit(const NoteEdit &edit)
 void TallyleafPage::placeCursor(qsizetype position)
 {
     QTextCursor cursor(m_editor->document());
-    const int end = m_editor->document()->characterCount() - 1;
-    cursor.setPosition(int(std::clamp<qsizetype>(position, 0, end)));
+    cursor.setPosition(int(std::clamp<qsizetype>(position, 0, noteLength())));
     m_editor->setTextCursor(cursor);
     m_editor->setFocus(Qt::OtherFocusReason);
 }
 
+qsizetype TallyleafPage::noteLength() const
+{
+    // The document's characters are the note's code units plus one for the
+    // end of the last block.
+    return m_editor->document()->characterCount() - 1;
+}
+
 void TallyleafPage::onKeyPress(const QString &label)
 {
-    const QString note = text();
-    const auto [base, extent] = selection();
-    if (const auto edit = commands::onKeyPress(note, {base, extent}, label))
-        applyEdit(*edit);
+    if (label == u"C")
+        clearLineOrAll();
+    else if (label == u"\u232B")
+        backspace();
+    else if (label == u"\u2190")
+        moveCursor(-1);
+    else if (label == u"\u2192")
+        moveCursor(1);
+    else if (label == u"\u23CE")
+        newline();
+    else if (label == u"=")
+        evaluateAndAppend();
+    else
+        insert(label);
 }
 
 void TallyleafPage::insert(const QString &inserted)
 {
     const auto [base, extent] = selection();
-    applyEdit(commands::insert(text(), {base, extent}, inserted));
+    applyEdit(commands::insert(noteLength(), {base, extent}, inserted));
 }
 
 void TallyleafPage::newline()
@@ -397,14 +413,14 @@ void TallyleafPage::newline()
 void TallyleafPage::backspace()
 {
     const auto [base, extent] = selection();
-    if (const auto edit = commands::backspace(text(), {base, extent}))
+    if (const auto edit = commands::backspace(noteLength(), {base, extent}))
         applyEdit(*edit);
 }
 
 void TallyleafPage::moveCursor(int delta)
 {
     const auto [base, extent] = selection();
-    applyEdit(commands::moveCursor(text(), {base, extent}, delta));
+    applyEdit(commands::moveCursor(noteLength(), {base, extent}, delta));
 }
 
 void TallyleafPage::moveCursorWord(int direction)

@@ -126,6 +126,8 @@ private:
     void setCurrentPath(std::optional<QString> path);
     void applyEdit(const NoteEdit &edit);
     void placeCursor(qsizetype position);
+    /// The note's length in code units, without reading its text.
+    qsizetype noteLength() const;
     void layoutBody();
     void updateEditModeButton();
     void updateMenuButton();
