@@ -19,9 +19,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app.h"
+#include "app/app_shell.h"
 #include "editor/note_editor.h"
-#include "editor/tallyleaf_page.h"
+#include "app/tallyleaf_page.h"
+#include "style/theme.h"
 #include "sample_note.h"
 
 namespace {
@@ -87,7 +88,7 @@ Stats stats(std::vector<double> v)
 int runKeystrokes(int lines, int keystrokes)
 {
     tallyleaf::TallyleafPage page;
-    page.resize(600, 820);
+    page.resize(tallyleaf::theme::WindowSize);
     page.show();
     QCoreApplication::processEvents();
     page.toggleEditMode();
@@ -134,7 +135,7 @@ int runStartup()
 {
     tallyleaf::TallyleafPage page;
     page.setWindowTitle(page.title());
-    page.resize(600, 820);
+    page.resize(tallyleaf::theme::WindowSize);
     page.show();
     page.repaint();
     QCoreApplication::processEvents();

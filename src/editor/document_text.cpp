@@ -1,4 +1,4 @@
-#include "document_text.h"
+#include "editor/document_text.h"
 
 #include <QTextDocument>
 

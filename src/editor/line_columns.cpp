@@ -1,4 +1,4 @@
-#include "line_columns.h"
+#include "editor/line_columns.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -7,8 +7,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
-#include "note_editor.h"
-#include "theme.h"
+#include "editor/note_editor.h"
+#include "style/theme.h"
 
 namespace tallyleaf {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
 
 class QTextBlock;
 

@@ -1,6 +1,6 @@
-#include "note_commands.h"
+#include "editor/note_commands.h"
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
 
 #include <algorithm>
 #include <string_view>

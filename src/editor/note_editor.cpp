@@ -1,11 +1,11 @@
-#include "note_editor.h"
+#include "editor/note_editor.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextDocument>
 
-#include "fonts.h"
-#include "theme.h"
+#include "style/fonts.h"
+#include "style/theme.h"
 
 namespace tallyleaf {
 
@@ -44,12 +44,7 @@ NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
     setPalette(p);
     setCursorWidth(2);
     // A slim scroll bar that stays out of the way of the text.
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
-        "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 3px; min-height: 32px; }"
-        "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    verticalScrollBar()->setStyleSheet(theme::sheets::noteScrollBar());
 }
 
 void NoteEditor::setTypingAllowed(bool allowed)

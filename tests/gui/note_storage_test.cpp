@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-class TestNoteStorage : public QObject {
+class NoteStorageTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -85,7 +85,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestNoteStorage::roundTripsByteForByte_data()
+void NoteStorageTest::roundTripsByteForByte_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -107,7 +107,7 @@ void TestNoteStorage::roundTripsByteForByte_data()
     QTest::newRow("nul byte") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\0b", 3);
 }
 
-void TestNoteStorage::roundTripsByteForByte()
+void NoteStorageTest::roundTripsByteForByte()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
@@ -118,7 +118,7 @@ void TestNoteStorage::roundTripsByteForByte()
     QCOMPARE(encodeUtf8(*decoded), bytes);
 }
 
-void TestNoteStorage::refusesInvalidUtf8_data()
+void NoteStorageTest::refusesInvalidUtf8_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
@@ -139,13 +139,13 @@ void TestNoteStorage::refusesInvalidUtf8_data()
     QTest::newRow("utf-16 byte-order mark") << QByteArray("\xFF\xFE" "a\0", 4);
 }
 
-void TestNoteStorage::refusesInvalidUtf8()
+void NoteStorageTest::refusesInvalidUtf8()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(!decodeUtf8(bytes).has_value());
 }
 
-void TestNoteStorage::writeThenReadGivesTheSameBytes_data()
+void NoteStorageTest::writeThenReadGivesTheSameBytes_data()
 {
     QTest::addColumn<QByteArray>("oldBytes");
     QTest::addColumn<QByteArray>("bytes");
@@ -156,7 +156,7 @@ void TestNoteStorage::writeThenReadGivesTheSameBytes_data()
     QTest::newRow("replaces with nothing") << QByteArray("old text") << QByteArray();
 }
 
-void TestNoteStorage::writeThenReadGivesTheSameBytes()
+void NoteStorageTest::writeThenReadGivesTheSameBytes()
 {
     QFETCH(QByteArray, oldBytes);
     QFETCH(QByteArray, bytes);
@@ -175,14 +175,14 @@ void TestNoteStorage::writeThenReadGivesTheSameBytes()
     QCOMPARE(std::get<QByteArray>(read), bytes);
 }
 
-void TestNoteStorage::unreadablePathsFail_data()
+void NoteStorageTest::unreadablePathsFail_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("missing file") << QStringLiteral("no-such-note.txt");
     QTest::newRow("a folder") << QStringLiteral("folder.note");
 }
 
-void TestNoteStorage::unreadablePathsFail()
+void NoteStorageTest::unreadablePathsFail()
 {
     QFETCH(QString, name);
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.note")));
@@ -193,7 +193,7 @@ void TestNoteStorage::unreadablePathsFail()
     QVERIFY(!std::get<StorageError>(read).reason.isEmpty());
 }
 
-void TestNoteStorage::writeIntoMissingFolderFails()
+void NoteStorageTest::writeIntoMissingFolderFails()
 {
     const QString path = m_dir.filePath(QStringLiteral("missing/folder/note.txt"));
     QtNoteStorage storage;
@@ -203,14 +203,14 @@ void TestNoteStorage::writeIntoMissingFolderFails()
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
 }
 
-void TestNoteStorage::failedWriteKeepsTheOldFile_data()
+void NoteStorageTest::failedWriteKeepsTheOldFile_data()
 {
     QTest::addColumn<bool>("diskFull");
     QTest::newRow("disk full in the middle of the write") << true;
     QTest::newRow("folder not writable") << false;
 }
 
-void TestNoteStorage::failedWriteKeepsTheOldFile()
+void NoteStorageTest::failedWriteKeepsTheOldFile()
 {
 #ifndef Q_OS_UNIX
     QSKIP("Needs file size limits and POSIX permissions");
@@ -250,7 +250,7 @@ void TestNoteStorage::failedWriteKeepsTheOldFile()
 #endif
 }
 
-void TestNoteStorage::fiftyMegabyteNoteRoundTrips()
+void NoteStorageTest::fiftyMegabyteNoteRoundTrips()
 {
     QByteArray bytes("\xEF\xBB\xBF");
     const QByteArray line("groceries: 12.5 * 4 // \xF0\x9F\x8D\x8E \xC3\xA9t\xC3\xA9\r\n");
@@ -275,5 +275,5 @@ void TestNoteStorage::fiftyMegabyteNoteRoundTrips()
     QFile::remove(path);
 }
 
-QTEST_GUILESS_MAIN(TestNoteStorage)
-#include "test_note_storage.moc"
+QTEST_GUILESS_MAIN(NoteStorageTest)
+#include "note_storage_test.moc"

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "app.h"
-#include "editor/tallyleaf_page.h"
+#include "app/app_shell.h"
+#include "app/tallyleaf_page.h"
+#include "style/theme.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
 
     tallyleaf::TallyleafPage page;
     page.setWindowTitle(page.title());
-    page.resize(600, 820);
+    page.resize(tallyleaf::theme::WindowSize);
     page.show();
     return app.exec();
 }

@@ -1,9 +1,10 @@
 // The note's file operations of TallyleafPage: new, open, save and save as.
 
-#include "editor/tallyleaf_page.h"
-#include "notes/note_storage.h"
+#include "app/tallyleaf_page.h"
 
 #include <QDebug>
+
+#include "notes/note_storage.h"
 
 namespace tallyleaf {
 

@@ -13,8 +13,9 @@
 
 #include "editor/line_columns.h"
 #include "editor/note_editor.h"
-#include "editor/tallyleaf_page.h"
-#include "editor/theme.h"
+#include "app/tallyleaf_page.h"
+#include "gui_fixture.h"
+#include "style/theme.h"
 
 using tallyleaf::TallyleafPage;
 
@@ -22,15 +23,7 @@ class TallyleafPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TallyleafPage> makePage()
-    {
-        auto page = std::make_unique<TallyleafPage>();
-        page->resize(480, 820);
-        page->show();
-        if (!QTest::qWaitForWindowExposed(page.get()))
-            qWarning("window not exposed");
-        return page;
-    }
+    static std::unique_ptr<TallyleafPage> makePage() { return tallyleaf::testing::showPage({480, 820}); }
 
     // The top of the first visual row of `block`, in the card's coordinates,
     // as the editor itself lays it out.
@@ -96,6 +89,7 @@ private slots:
     void startsAsAnEmptyUntitledNote()
     {
         auto page = makePage();
+        QVERIFY(page);
         QCOMPARE(page->title(), QStringLiteral("Tallyleaf"));
         QCOMPARE(page->titleLabel()->text(), QStringLiteral("Tallyleaf"));
         QCOMPARE(page->lines(), QStringList {QString()});
@@ -110,6 +104,7 @@ private slots:
     void resultsOfAMultiLineNote()
     {
         auto page = makePage();
+        QVERIFY(page);
         page->setTextAndCursor(QStringLiteral("price = 120\ntax = price * 20%\n// comment\nNote: buy milk\n"
                                               "total: price + tax\n3 apples"),
                                0);
@@ -128,6 +123,7 @@ private slots:
     void aCutResultShowsWholeInATooltip()
     {
         auto page = makePage();
+        QVERIFY(page);
         page->setTextAndCursor(QStringLiteral("2^200\n1/8"), 0);
         QTRY_COMPARE(page->results().size(), 2);
         tallyleaf::ResultsColumn *column = page->resultsColumn();
@@ -150,6 +146,7 @@ private slots:
     void removingAnAssignmentTurnsLaterLinesToError()
     {
         auto page = makePage();
+        QVERIFY(page);
         page->setTextAndCursor(QStringLiteral("rate = 0.2\n100 * rate\n(rate)"), 0);
         QTRY_COMPARE(page->results(), (QStringList {"0.2", "20", "0.2"}));
         // Delete the first line as a user would: select it and cut it away.
@@ -163,6 +160,7 @@ private slots:
     void typingShowsTheValueAtOnce()
     {
         auto page = makePage();
+        QVERIFY(page);
         page->toggleEditMode();
         QTest::keyClicks(page->editor(), QStringLiteral("12*3"));
         QTRY_COMPARE(page->results(), QStringList {QStringLiteral("36")});
@@ -173,6 +171,7 @@ private slots:
     void manyChangesInOneTurnEvaluateOnce()
     {
         auto page = makePage();
+        QVERIFY(page);
         QTest::qWait(0);
         const int before = page->evaluationCount();
         page->insert(QStringLiteral("1"));
@@ -188,6 +187,7 @@ private slots:
     void carriageReturnsStayInTheNote()
     {
         auto page = makePage();
+        QVERIFY(page);
         const QString note = QStringLiteral("2+3\r\nx = 4\r\n\u00A02+2\r\n2\u2028+2");
         page->setTextAndCursor(note, note.size());
         QCOMPARE(page->text(), note);
@@ -199,6 +199,7 @@ private slots:
     void rowsStayLevelWithTheirLines()
     {
         auto page = makePage();
+        QVERIFY(page);
         QStringList lines;
         for (int i = 1; i <= 150; ++i) {
             if (i == 40)
@@ -227,4 +228,4 @@ private slots:
 };
 
 QTEST_MAIN(TallyleafPageTest)
-#include "test_tallyleaf_page.moc"
+#include "tallyleaf_page_test.moc"

@@ -7,37 +7,49 @@
 #include <QTextCursor>
 #include <QToolButton>
 
-#include "editor/calc_keypad.h"
+#include "keypad/calc_keypad.h"
+#include "keypad/key_table.h"
 #include "editor/note_editor.h"
-#include "editor/tallyleaf_page.h"
+#include "app/tallyleaf_page.h"
+#include "gui_fixture.h"
 
 using tallyleaf::TallyleafPage;
+namespace keys = tallyleaf::keys;
 
 namespace {
 
-// A command as the tests name it, with its argument.
-void runCommand(TallyleafPage &page, const QString &command)
+// The commands the tables run.
+enum class Command { Backspace, Left, Right, WordLeft, WordRight, Clear, Evaluate, Newline, Key };
+
+// One step of a table: a command, and for Command::Key the key's label.
+struct Step {
+    Command command;
+    QString label;
+};
+
+Step run(Command command)
 {
-    if (command == u"backspace")
-        page.backspace();
-    else if (command == u"left")
-        page.moveCursor(-1);
-    else if (command == u"right")
-        page.moveCursor(1);
-    else if (command == u"wordLeft")
-        page.moveCursorWord(-1);
-    else if (command == u"wordRight")
-        page.moveCursorWord(1);
-    else if (command == u"clear")
-        page.clearLineOrAll();
-    else if (command == u"evaluate")
-        page.evaluateAndAppend();
-    else if (command == u"newline")
-        page.newline();
-    else if (command.startsWith(u"key:"))
-        page.onKeyPress(command.mid(4));
-    else
-        QFAIL("unknown command");
+    return {command, QString()};
+}
+
+Step press(QStringView label)
+{
+    return {Command::Key, label.toString()};
+}
+
+void runStep(TallyleafPage &page, const Step &step)
+{
+    switch (step.command) {
+    case Command::Backspace: page.backspace(); break;
+    case Command::Left: page.moveCursor(-1); break;
+    case Command::Right: page.moveCursor(1); break;
+    case Command::WordLeft: page.moveCursorWord(-1); break;
+    case Command::WordRight: page.moveCursorWord(1); break;
+    case Command::Clear: page.clearLineOrAll(); break;
+    case Command::Evaluate: page.evaluateAndAppend(); break;
+    case Command::Newline: page.newline(); break;
+    case Command::Key: page.onKeyPress(step.label); break;
+    }
 }
 
 void setSelection(TallyleafPage &page, int base, int extent)
@@ -50,6 +62,8 @@ void setSelection(TallyleafPage &page, int base, int extent)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Step)
+
 class EditingCommandsTest : public QObject {
     Q_OBJECT
 
@@ -60,10 +74,8 @@ class EditingCommandsTest : public QObject {
 private slots:
     void init()
     {
-        m_page = std::make_unique<TallyleafPage>();
-        m_page->resize(480, 820);
-        m_page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        m_page = tallyleaf::testing::showPage({480, 820});
+        QVERIFY(m_page);
         m_page->activateWindow();
         m_page->editor()->setFocus();
     }
@@ -74,49 +86,49 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("base");
         QTest::addColumn<int>("extent");
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<Step>("step");
         QTest::addColumn<QString>("expectedText");
         QTest::addColumn<int>("expectedCursor");
 
-        QTest::newRow("key 7 in an empty note") << "" << 0 << 0 << "key:7" << "7" << 1;
-        QTest::newRow("backspace in an empty note") << "" << 0 << 0 << "backspace" << "" << 0;
-        QTest::newRow("left in an empty note") << "" << 0 << 0 << "left" << "" << 0;
-        QTest::newRow("key replaces a selection") << "12345" << 2 << 4 << "key:9" << "1295" << 3;
-        QTest::newRow("backspace deletes a selection") << "12345" << 2 << 4 << "backspace" << "125" << 2;
-        QTest::newRow("right moves from the base") << "12345" << 2 << 4 << "right" << "12345" << 3;
-        QTest::newRow("right from a reversed selection") << "12345" << 4 << 2 << "right" << "12345" << 5;
-        QTest::newRow("left at 0 collapses") << "12345" << 0 << 3 << "left" << "12345" << 0;
-        QTest::newRow("right at the end") << "12345" << 5 << 5 << "right" << "12345" << 5;
-        QTest::newRow("backspace joins lines") << "1+1\n2" << 4 << 4 << "backspace" << "1+12" << 3;
+        QTest::newRow("key 7 in an empty note") << "" << 0 << 0 << press(u"7") << "7" << 1;
+        QTest::newRow("backspace in an empty note") << "" << 0 << 0 << run(Command::Backspace) << "" << 0;
+        QTest::newRow("left in an empty note") << "" << 0 << 0 << run(Command::Left) << "" << 0;
+        QTest::newRow("key replaces a selection") << "12345" << 2 << 4 << press(u"9") << "1295" << 3;
+        QTest::newRow("backspace deletes a selection") << "12345" << 2 << 4 << run(Command::Backspace) << "125" << 2;
+        QTest::newRow("right moves from the base") << "12345" << 2 << 4 << run(Command::Right) << "12345" << 3;
+        QTest::newRow("right from a reversed selection") << "12345" << 4 << 2 << run(Command::Right) << "12345" << 5;
+        QTest::newRow("left at 0 collapses") << "12345" << 0 << 3 << run(Command::Left) << "12345" << 0;
+        QTest::newRow("right at the end") << "12345" << 5 << 5 << run(Command::Right) << "12345" << 5;
+        QTest::newRow("backspace joins lines") << "1+1\n2" << 4 << 4 << run(Command::Backspace) << "1+12" << 3;
         QTest::newRow("backspace steps through a surrogate pair")
-            << QStringLiteral("1\U0001F600") << 3 << 3 << "backspace" << QStringLiteral("1\xD83D") << 2;
-        QTest::newRow("word left from the end") << "rate = 12.5*qty" << 15 << 15 << "wordLeft" << "rate = 12.5*qty" << 12;
-        QTest::newRow("word left across the point") << "rate = 12.5*qty" << 10 << 10 << "wordLeft" << "rate = 12.5*qty" << 7;
-        QTest::newRow("word left to the start") << "rate = 12.5*qty" << 7 << 7 << "wordLeft" << "rate = 12.5*qty" << 0;
-        QTest::newRow("word right from 0") << "rate = 12.5*qty" << 0 << 0 << "wordRight" << "rate = 12.5*qty" << 4;
-        QTest::newRow("word right to the point") << "rate = 12.5*qty" << 4 << 4 << "wordRight" << "rate = 12.5*qty" << 9;
-        QTest::newRow("word right past the point") << "rate = 12.5*qty" << 9 << 9 << "wordRight" << "rate = 12.5*qty" << 11;
-        QTest::newRow("word left across a line feed") << "ab\ncd" << 3 << 3 << "wordLeft" << "ab\ncd" << 0;
-        QTest::newRow("word right across a line feed") << "ab\ncd" << 2 << 2 << "wordRight" << "ab\ncd" << 5;
-        QTest::newRow("clear a line with content") << "1+1\n2*3" << 5 << 5 << "clear" << "1+1\n" << 4;
-        QTest::newRow("clear on a blank line empties the note") << "1+1\n" << 4 << 4 << "clear" << "" << 0;
-        QTest::newRow("clear in a blank note keeps line feeds") << "\n  \n" << 2 << 2 << "clear" << "\n\n" << 1;
-        QTest::newRow("a lone carriage return is blank") << "1+1\r\n\r\n5" << 5 << 5 << "clear" << "" << 0;
-        QTest::newRow("evaluate at the end of the line") << "2+3" << 3 << 3 << "evaluate" << "2+3\n5" << 5;
-        QTest::newRow("evaluate inside the line") << "12+34" << 4 << 4 << "evaluate" << "12+3\n464" << 7;
-        QTest::newRow("evaluate an assignment") << "x = 4*5" << 7 << 7 << "evaluate" << "x = 4*5\n20" << 10;
-        QTest::newRow("evaluate a failing line") << "2+" << 2 << 2 << "evaluate" << "2+" << 2;
-        QTest::newRow("evaluate a comment") << "// 2+2" << 6 << 6 << "evaluate" << "// 2+2" << 6;
-        QTest::newRow("evaluate sees no other line") << "x = 2\nx*3" << 9 << 9 << "evaluate" << "x = 2\nx*3" << 9;
-        QTest::newRow("evaluate replaces a selection") << "2*4" << 1 << 3 << "evaluate" << "2\n8" << 3;
-        QTest::newRow("key mod") << "7" << 1 << 1 << "key:mod" << "7mod" << 4;
-        QTest::newRow("key sin(") << "" << 0 << 0 << "key:sin(" << "sin(" << 4;
-        QTest::newRow("key return") << "12" << 1 << 1 << QStringLiteral("key:\u23CE") << "1\n2" << 2;
-        QTest::newRow("key C") << "5+5" << 1 << 1 << "key:C" << "" << 0;
-        QTest::newRow("key backspace") << "5+5" << 3 << 3 << QStringLiteral("key:\u232B") << "5+" << 2;
-        QTest::newRow("key left") << "5+5" << 3 << 3 << QStringLiteral("key:\u2190") << "5+5" << 2;
-        QTest::newRow("key right") << "5+5" << 1 << 1 << QStringLiteral("key:\u2192") << "5+5" << 2;
-        QTest::newRow("key = evaluates") << "6*7" << 3 << 3 << "key:=" << "6*7\n42" << 6;
+            << QStringLiteral("1\U0001F600") << 3 << 3 << run(Command::Backspace) << QStringLiteral("1\xD83D") << 2;
+        QTest::newRow("word left from the end") << "rate = 12.5*qty" << 15 << 15 << run(Command::WordLeft) << "rate = 12.5*qty" << 12;
+        QTest::newRow("word left across the point") << "rate = 12.5*qty" << 10 << 10 << run(Command::WordLeft) << "rate = 12.5*qty" << 7;
+        QTest::newRow("word left to the start") << "rate = 12.5*qty" << 7 << 7 << run(Command::WordLeft) << "rate = 12.5*qty" << 0;
+        QTest::newRow("word right from 0") << "rate = 12.5*qty" << 0 << 0 << run(Command::WordRight) << "rate = 12.5*qty" << 4;
+        QTest::newRow("word right to the point") << "rate = 12.5*qty" << 4 << 4 << run(Command::WordRight) << "rate = 12.5*qty" << 9;
+        QTest::newRow("word right past the point") << "rate = 12.5*qty" << 9 << 9 << run(Command::WordRight) << "rate = 12.5*qty" << 11;
+        QTest::newRow("word left across a line feed") << "ab\ncd" << 3 << 3 << run(Command::WordLeft) << "ab\ncd" << 0;
+        QTest::newRow("word right across a line feed") << "ab\ncd" << 2 << 2 << run(Command::WordRight) << "ab\ncd" << 5;
+        QTest::newRow("clear a line with content") << "1+1\n2*3" << 5 << 5 << run(Command::Clear) << "1+1\n" << 4;
+        QTest::newRow("clear on a blank line empties the note") << "1+1\n" << 4 << 4 << run(Command::Clear) << "" << 0;
+        QTest::newRow("clear in a blank note keeps line feeds") << "\n  \n" << 2 << 2 << run(Command::Clear) << "\n\n" << 1;
+        QTest::newRow("a lone carriage return is blank") << "1+1\r\n\r\n5" << 5 << 5 << run(Command::Clear) << "" << 0;
+        QTest::newRow("evaluate at the end of the line") << "2+3" << 3 << 3 << run(Command::Evaluate) << "2+3\n5" << 5;
+        QTest::newRow("evaluate inside the line") << "12+34" << 4 << 4 << run(Command::Evaluate) << "12+3\n464" << 7;
+        QTest::newRow("evaluate an assignment") << "x = 4*5" << 7 << 7 << run(Command::Evaluate) << "x = 4*5\n20" << 10;
+        QTest::newRow("evaluate a failing line") << "2+" << 2 << 2 << run(Command::Evaluate) << "2+" << 2;
+        QTest::newRow("evaluate a comment") << "// 2+2" << 6 << 6 << run(Command::Evaluate) << "// 2+2" << 6;
+        QTest::newRow("evaluate sees no other line") << "x = 2\nx*3" << 9 << 9 << run(Command::Evaluate) << "x = 2\nx*3" << 9;
+        QTest::newRow("evaluate replaces a selection") << "2*4" << 1 << 3 << run(Command::Evaluate) << "2\n8" << 3;
+        QTest::newRow("key mod") << "7" << 1 << 1 << press(u"mod") << "7mod" << 4;
+        QTest::newRow("key sin(") << "" << 0 << 0 << press(u"sin(") << "sin(" << 4;
+        QTest::newRow("key return") << "12" << 1 << 1 << press(keys::Return) << "1\n2" << 2;
+        QTest::newRow("key C") << "5+5" << 1 << 1 << press(keys::Clear) << "" << 0;
+        QTest::newRow("key backspace") << "5+5" << 3 << 3 << press(keys::Backspace) << "5+" << 2;
+        QTest::newRow("key left") << "5+5" << 3 << 3 << press(keys::Left) << "5+5" << 2;
+        QTest::newRow("key right") << "5+5" << 1 << 1 << press(keys::Right) << "5+5" << 2;
+        QTest::newRow("key = evaluates") << "6*7" << 3 << 3 << press(keys::Evaluate) << "6*7\n42" << 6;
     }
 
     void commandTable()
@@ -124,13 +136,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, base);
         QFETCH(int, extent);
-        QFETCH(QString, command);
+        QFETCH(Step, step);
         QFETCH(QString, expectedText);
         QFETCH(int, expectedCursor);
 
         page().setTextAndCursor(text, 0);
         setSelection(page(), base, extent);
-        runCommand(page(), command);
+        runStep(page(), step);
         QCOMPARE(page().text(), expectedText);
         const QTextCursor c = page().editor()->textCursor();
         QCOMPARE(c.position(), expectedCursor);
@@ -152,22 +164,22 @@ private slots:
     // Commands that find nothing to do leave the selection as it was.
     void doNothingCommandsKeepTheSelection_data()
     {
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<Step>("step");
         QTest::addColumn<int>("base");
         QTest::addColumn<int>("extent");
-        QTest::newRow("backspace at 0") << "backspace" << 0 << 0;
-        QTest::newRow("word left at 0 with a selection") << "wordLeft" << 0 << 2;
-        QTest::newRow("word right at the end") << "wordRight" << 5 << 3;
-        QTest::newRow("evaluate without a value") << "evaluate" << 5 << 1;
+        QTest::newRow("backspace at 0") << run(Command::Backspace) << 0 << 0;
+        QTest::newRow("word left at 0 with a selection") << run(Command::WordLeft) << 0 << 2;
+        QTest::newRow("word right at the end") << run(Command::WordRight) << 5 << 3;
+        QTest::newRow("evaluate without a value") << run(Command::Evaluate) << 5 << 1;
     }
     void doNothingCommandsKeepTheSelection()
     {
-        QFETCH(QString, command);
+        QFETCH(Step, step);
         QFETCH(int, base);
         QFETCH(int, extent);
         page().setTextAndCursor(QStringLiteral("2+abc"), 0);
         setSelection(page(), base, extent);
-        runCommand(page(), command);
+        runStep(page(), step);
         QCOMPARE(page().text(), QStringLiteral("2+abc"));
         QCOMPARE(page().editor()->textCursor().anchor(), base);
         QCOMPARE(page().editor()->textCursor().position(), extent);
@@ -301,4 +313,4 @@ private slots:
 };
 
 QTEST_MAIN(EditingCommandsTest)
-#include "test_editing_commands.moc"
+#include "editing_commands_test.moc"

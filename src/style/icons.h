@@ -26,6 +26,6 @@ void ensureLoaded();
 QFont font(int pixelSize);
 
 /// One glyph of the icon font drawn as an icon, sharp at any device pixel ratio.
-QIcon icon(char16_t glyph, const QColor &color, int pixelSize = 24);
+QIcon icon(char16_t glyph, const QColor &color);
 
 } // namespace tallyleaf::icons

@@ -1,4 +1,4 @@
-#include "app.h"
+#include "app/app_shell.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -6,9 +6,9 @@
 #include <QStyleFactory>
 #include <QToolTip>
 
-#include "editor/fonts.h"
-#include "editor/icons.h"
-#include "editor/theme.h"
+#include "style/fonts.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace tallyleaf {
 
@@ -35,13 +35,13 @@ void applyAppTheme(QApplication &app)
     p.setColor(QPalette::Highlight, theme::selection);
     p.setColor(QPalette::HighlightedText, theme::nearBlack);
     p.setColor(QPalette::Link, theme::seed);
-    p.setColor(QPalette::ToolTipBase, QColor::fromRgba(0xFF2F3033));
-    p.setColor(QPalette::ToolTipText, QColor::fromRgba(0xFFF1F0F4));
+    p.setColor(QPalette::ToolTipBase, theme::inverseSurface);
+    p.setColor(QPalette::ToolTipText, theme::inverseOnSurface);
     p.setColor(QPalette::Light, Qt::white);
     p.setColor(QPalette::Midlight, theme::paleBlue);
     p.setColor(QPalette::Mid, theme::dotInactive);
     p.setColor(QPalette::Dark, theme::resultText);
-    p.setColor(QPalette::Shadow, QColor::fromRgba(0x40000000));
+    p.setColor(QPalette::Shadow, theme::paletteShadow);
     p.setColor(QPalette::Disabled, QPalette::Text, theme::gutterText);
     p.setColor(QPalette::Disabled, QPalette::WindowText, theme::gutterText);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, theme::gutterText);
@@ -49,7 +49,7 @@ void applyAppTheme(QApplication &app)
     QToolTip::setPalette(p);
 
     icons::ensureLoaded();
-    QApplication::setFont(fonts::font(14));
+    QApplication::setFont(fonts::font(theme::TextPixels));
 }
 
 } // namespace tallyleaf

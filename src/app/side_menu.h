@@ -13,29 +13,6 @@ class QPushButton;
 
 namespace tallyleaf {
 
-/// The layer that dims the body while the side menu is open. It takes every
-/// pointer event, so nothing reaches the editor or the keypad below, and a
-/// click on it asks to close the menu.
-class DimLayer : public QWidget {
-    Q_OBJECT
-public:
-    explicit DimLayer(QWidget *parent = nullptr);
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-private:
-    bool m_pressed = false;
-};
-
 /// The side menu's panel: heading, six rows and the footer with the file's name.
 class SideMenu : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "icons.h"
+#include "style/icons.h"
 
 #include <QFontDatabase>
 #include <QIconEngine>
@@ -76,7 +76,7 @@ QFont font(int pixelSize)
     return f;
 }
 
-QIcon icon(char16_t glyph, const QColor &color, int /*pixelSize*/)
+QIcon icon(char16_t glyph, const QColor &color)
 {
     ensureLoaded();
     return QIcon(new GlyphIconEngine(glyph, color));

@@ -1,150 +1,39 @@
-#include "tallyleaf_page.h"
+#include "app/tallyleaf_page.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
-#include <QLabel>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QPainterPath>
-#include <QPixmap>
-#include <QPropertyAnimation>
-#include <QResizeEvent>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "calc_keypad.h"
-#include "document_text.h"
-#include "notes/help_dialog.h"
-#include "icons.h"
-#include "line_columns.h"
-#include "note_commands.h"
-#include "note_editor.h"
-#include "notes/note_storage.h"
-#include "notes/side_menu.h"
-#include "theme.h"
+#include "app/bar_button.h"
+#include "app/help_dialog.h"
+#include "app/menu_drawer.h"
+#include "app/note_card.h"
+#include "app/notice.h"
+#include "app/side_menu.h"
+#include "app/title_label.h"
+#include "editor/document_text.h"
+#include "editor/line_columns.h"
+#include "editor/note_commands.h"
+#include "editor/note_editor.h"
+#include "keypad/calc_keypad.h"
+#include "keypad/key_table.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace tallyleaf {
 
 namespace {
 
 constexpr int TopBarHeight = 56;
-constexpr int NoticeMillis = 4000;
-constexpr int SlideMillis = 220;
-
-// The white card that holds the gutter, the editor and the results column,
-// with its soft shadow painted in the margin around it.
-class NoteCard : public QWidget {
-public:
-    static constexpr QMargins Margin {12, 12, 12, 8};
-    static constexpr int Radius = 14;
-
-    explicit NoteCard(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("noteCard"));
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-    }
-
-    QRect cardRect() const { return rect().marginsRemoved(Margin); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        // The card and its shadow change only with the size; every repaint
-        // after a keystroke copies the dirty part of a cached picture.
-        const qreal ratio = devicePixelRatioF();
-        if (m_cache.size() != size() * ratio || m_cache.devicePixelRatio() != ratio)
-            m_cache = renderCard(ratio);
-        QPainter painter(this);
-        painter.setClipRegion(event->region());
-        painter.drawPixmap(0, 0, m_cache);
-    }
-
-private:
-    QPixmap renderCard(qreal ratio) const
-    {
-        QPixmap pixmap(size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = cardRect();
-        // A shadow 3 down with a blur of 10: layers that fade outwards.
-        constexpr int Blur = 10;
-        const QRectF shadow = card.translated(0, 3);
-        painter.setPen(Qt::NoPen);
-        for (int i = Blur; i >= 1; --i) {
-            const qreal t = qreal(i) / Blur;
-            QColor c = theme::cardShadow;
-            c.setAlphaF(theme::cardShadow.alphaF() * (1.0 - t) * (1.0 - t) * 0.35);
-            painter.setBrush(c);
-            const qreal grow = i * 0.5;
-            painter.drawRoundedRect(shadow.adjusted(-grow, -grow, grow, grow), Radius + grow, Radius + grow);
-        }
-        painter.setBrush(theme::card);
-        painter.drawRoundedRect(card, Radius, Radius);
-        return pixmap;
-    }
-
-    QPixmap m_cache;
-};
-
-// The title in the top bar: one line, cut with an ellipsis when the window
-// is too narrow for the file's name.
-class TitleLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    void setFullText(const QString &text)
-    {
-        m_fullText = text;
-        setToolTip(QString());
-        updateShownText();
-    }
-    QString fullText() const { return m_fullText; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        updateShownText();
-    }
-
-private:
-    void updateShownText()
-    {
-        const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, qMax(0, contentsRect().width()));
-        setText(shown);
-        setToolTip(shown == m_fullText ? QString() : m_fullText);
-    }
-
-    QString m_fullText;
-};
-
-QToolButton *makeBarButton(QWidget *parent, const QString &objectName)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIconSize(QSize(24, 24));
-    button->setFixedSize(40, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 20px; background: transparent; }"
-        "QToolButton:hover { background: rgba(42, 92, 170, 20); }"
-        "QToolButton:pressed { background: rgba(42, 92, 170, 41); }"));
-    return button;
-}
+constexpr int TitlePixels = 22;
 
 } // namespace
 
@@ -165,15 +54,7 @@ TallyleafPage::TallyleafPage(std::unique_ptr<NoteStorage> storage, QWidget *pare
     column->addWidget(m_topBar);
     column->addWidget(m_body, 1);
 
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("notice"));
-    m_notice->setStyleSheet(QStringLiteral(
-        "QLabel { background: #2F3033; color: #F1F0F4; border-radius: 6px; padding: 12px 16px; font-size: 14px; }"));
-    m_notice->hide();
-    m_noticeTimer = new QTimer(this);
-    m_noticeTimer->setSingleShot(true);
-    m_noticeTimer->setInterval(NoticeMillis);
-    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
+    m_notice = new Notice(this);
 
     // Several changes in one event-loop turn lead to one evaluation.
     m_evaluationTimer = new QTimer(this);
@@ -200,22 +81,21 @@ void TallyleafPage::buildTopBar()
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
 
-    m_menuButton = makeBarButton(m_topBar, QStringLiteral("menuButton"));
+    m_menuButton = new BarButton(QStringLiteral("menuButton"), m_topBar);
     connect(m_menuButton, &QToolButton::clicked, this, &TallyleafPage::toggleSidebar);
 
-    auto *titleLabel = new TitleLabel(m_topBar);
-    m_titleLabel = titleLabel;
+    m_titleLabel = new TitleLabel(m_topBar);
     m_titleLabel->setObjectName(QStringLiteral("title"));
     QFont titleFont = font();
-    titleFont.setPixelSize(22);
+    titleFont.setPixelSize(TitlePixels);
     m_titleLabel->setFont(titleFont);
     QPalette tp = m_titleLabel->palette();
     tp.setColor(QPalette::WindowText, theme::onSurface);
     m_titleLabel->setPalette(tp);
-    titleLabel->setFullText(title());
+    m_titleLabel->setFullText(title());
     m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    m_editModeButton = makeBarButton(m_topBar, QStringLiteral("editModeButton"));
+    m_editModeButton = new BarButton(QStringLiteral("editModeButton"), m_topBar);
     connect(m_editModeButton, &QToolButton::clicked, this, &TallyleafPage::toggleEditMode);
 
     row->addWidget(m_menuButton);
@@ -232,7 +112,6 @@ void TallyleafPage::buildBody()
     column->setSpacing(0);
 
     auto *card = new NoteCard(m_body);
-    m_card = card;
     auto *columns = new QHBoxLayout(card);
     columns->setContentsMargins(NoteCard::Margin);
     columns->setSpacing(0);
@@ -263,12 +142,9 @@ void TallyleafPage::buildBody()
     });
 
     // The side menu's layers lie over the body, above the card and keypad.
-    m_dimLayer = new DimLayer(m_body);
-    m_dimLayer->hide();
-    connect(m_dimLayer, &DimLayer::clicked, this, &TallyleafPage::closeSidebar);
-    m_sideMenu = new SideMenu(m_body);
-    m_sideMenu->setFileName(std::nullopt);
-    connect(m_sideMenu, &SideMenu::actionTriggered, this, [this](SideMenu::Action action) {
+    m_drawer = new MenuDrawer(m_body);
+    connect(m_drawer->dimLayer(), &DimLayer::clicked, this, &TallyleafPage::closeSidebar);
+    connect(m_drawer->panel(), &SideMenu::actionTriggered, this, [this](SideMenu::Action action) {
         bool completed = true;
         switch (action) {
         case SideMenu::Action::New: newNote(); break;
@@ -282,10 +158,41 @@ void TallyleafPage::buildBody()
         if (completed)
             closeSidebar();
     });
-    m_sideMenuSlide = new QPropertyAnimation(m_sideMenu, "pos", this);
-    m_sideMenuSlide->setDuration(SlideMillis);
-    m_sideMenuSlide->setEasingCurve(QEasingCurve::OutCubic);
-    m_body->installEventFilter(this);
+}
+
+bool TallyleafPage::sidebarOpen() const
+{
+    return m_drawer->isOpen();
+}
+
+SideMenu *TallyleafPage::sideMenu() const
+{
+    return m_drawer->panel();
+}
+
+DimLayer *TallyleafPage::dimLayer() const
+{
+    return m_drawer->dimLayer();
+}
+
+QToolButton *TallyleafPage::menuButton() const
+{
+    return m_menuButton;
+}
+
+QToolButton *TallyleafPage::editModeButton() const
+{
+    return m_editModeButton;
+}
+
+QLabel *TallyleafPage::titleLabel() const
+{
+    return m_titleLabel;
+}
+
+QLabel *TallyleafPage::noticeLabel() const
+{
+    return m_notice;
 }
 
 QString TallyleafPage::fileNameFromPath(const QString &path)
@@ -343,8 +250,6 @@ void TallyleafPage::evaluateNow()
     emit evaluated();
 }
 
-// --- editing commands -------------------------------------------------------
-
 std::pair<qsizetype, qsizetype> TallyleafPage::selection() const
 {
     const QTextCursor c = m_editor->textCursor();
@@ -383,17 +288,17 @@ qsizetype TallyleafPage::noteLength() const
 
 void TallyleafPage::onKeyPress(const QString &label)
 {
-    if (label == u"C")
+    if (label == keys::Clear)
         clearLineOrAll();
-    else if (label == u"\u232B")
+    else if (label == keys::Backspace)
         backspace();
-    else if (label == u"\u2190")
+    else if (label == keys::Left)
         moveCursor(-1);
-    else if (label == u"\u2192")
+    else if (label == keys::Right)
         moveCursor(1);
-    else if (label == u"\u23CE")
+    else if (label == keys::Return)
         newline();
-    else if (label == u"=")
+    else if (label == keys::Evaluate)
         evaluateAndAppend();
     else
         insert(label);
@@ -457,8 +362,6 @@ void TallyleafPage::setTextAndCursor(const QString &newText, qsizetype offset)
     placeCursor(std::clamp<qsizetype>(offset, 0, newText.size()));
 }
 
-// --- edit mode --------------------------------------------------------------
-
 void TallyleafPage::toggleEditMode()
 {
     m_editMode = !m_editMode;
@@ -483,13 +386,11 @@ void TallyleafPage::hideOnScreenKeyboard()
         im->hide();
 }
 
-// --- file state and notice --------------------------------------------------
-
 void TallyleafPage::setCurrentPath(std::optional<QString> path)
 {
     m_currentPath = std::move(path);
-    static_cast<TitleLabel *>(m_titleLabel)->setFullText(title());
-    m_sideMenu->setFileName(m_currentPath ? std::optional<QString>(fileNameFromPath(*m_currentPath))
+    m_titleLabel->setFullText(title());
+    m_drawer->panel()->setFileName(m_currentPath ? std::optional<QString>(fileNameFromPath(*m_currentPath))
                                           : std::nullopt);
     if (window() == this || window()->windowTitle().startsWith(QStringLiteral("Tallyleaf")))
         window()->setWindowTitle(title());
@@ -497,62 +398,26 @@ void TallyleafPage::setCurrentPath(std::optional<QString> path)
 
 void TallyleafPage::showNotice(const QString &noticeText)
 {
-    m_notice->setText(noticeText);
-    m_notice->adjustSize();
-    m_notice->setMaximumWidth(qMax(120, width() - 32));
-    m_notice->adjustSize();
-    m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 16);
-    m_notice->raise();
-    m_notice->show();
-    m_noticeTimer->start();
+    m_notice->showText(noticeText);
 }
-
-// --- side menu ----------------------------------------------------------------
 
 void TallyleafPage::toggleSidebar()
 {
-    m_sidebarOpen = !m_sidebarOpen;
+    m_drawer->setOpen(!m_drawer->isOpen());
     updateMenuButton();
-    layoutBody();
 }
 
 void TallyleafPage::closeSidebar()
 {
-    if (m_sidebarOpen)
+    if (m_drawer->isOpen())
         toggleSidebar();
 }
 
 void TallyleafPage::updateMenuButton()
 {
-    m_menuButton->setIcon(icons::icon(m_sidebarOpen ? icons::Close : icons::Menu, theme::onSurface));
-    m_menuButton->setToolTip(m_sidebarOpen ? QStringLiteral("Close menu") : QStringLiteral("Open menu"));
+    m_menuButton->setIcon(icons::icon(sidebarOpen() ? icons::Close : icons::Menu, theme::onSurface));
+    m_menuButton->setToolTip(sidebarOpen() ? QStringLiteral("Close menu") : QStringLiteral("Open menu"));
     m_menuButton->setAccessibleName(m_menuButton->toolTip());
-}
-
-void TallyleafPage::layoutBody()
-{
-    const int available = m_body->width();
-    const int panelWidth = SideMenu::widthFor(available);
-    m_sideMenu->setCompact(SideMenu::isCompactFor(available));
-    m_sideMenu->setFixedSize(panelWidth, m_body->height());
-    m_dimLayer->setGeometry(m_body->rect());
-    m_dimLayer->setVisible(m_sidebarOpen);
-    m_dimLayer->raise();
-    m_sideMenu->raise();
-
-    const QPoint target(m_sidebarOpen ? 0 : -panelWidth, 0);
-    const bool sliding = m_sideMenuSlide->state() == QAbstractAnimation::Running;
-    if (sliding && m_sideMenuSlide->endValue().toPoint() == target)
-        return;
-    m_sideMenuSlide->stop();
-    if (!isVisible() || m_sideMenu->pos() == target) {
-        m_sideMenu->move(target);
-        return;
-    }
-    // A new slide starts from wherever the panel is now.
-    m_sideMenuSlide->setStartValue(m_sideMenu->pos());
-    m_sideMenuSlide->setEndValue(target);
-    m_sideMenuSlide->start();
 }
 
 void TallyleafPage::showHelp()
@@ -563,27 +428,10 @@ void TallyleafPage::showHelp()
 
 void TallyleafPage::quitApp()
 {
+    // Quit discards the note without a question, so the process ends here and
+    // now: no event loop turn, open dialog or destructor can delay or stop it.
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
-}
-
-bool TallyleafPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_body && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-        // A change of size lays the menu out again in place, without a slide.
-        m_sideMenuSlide->stop();
-        const int panelWidth = SideMenu::widthFor(m_body->width());
-        m_sideMenu->move(m_sidebarOpen ? 0 : -panelWidth, 0);
-        layoutBody();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TallyleafPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_notice->isVisible())
-        m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 16);
 }
 
 } // namespace tallyleaf

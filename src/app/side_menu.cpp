@@ -1,11 +1,7 @@
-#include "notes/side_menu.h"
-
-#include "editor/icons.h"
-#include "editor/theme.h"
+#include "app/side_menu.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -13,6 +9,9 @@
 #include <QVBoxLayout>
 
 #include <array>
+
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace tallyleaf {
 
@@ -35,8 +34,8 @@ const QColor panelColor = theme::card;
 const QColor edgeColor = theme::resultsBorder;
 const QColor footerColor = theme::resultText;
 const QColor rowColor = theme::paleBlue;
-const QColor rowHoverColor = QColor::fromRgba(0xFFDCE5F4);
-const QColor rowPressedColor = QColor::fromRgba(0xFFCCD9EE);
+const QColor rowHoverColor = theme::menuRowHover;
+const QColor rowPressedColor = theme::menuRowPressed;
 const QColor rowContentColor = theme::darkBlue;
 
 struct Entry {
@@ -59,7 +58,7 @@ constexpr std::array<Entry, 6> entries{{
 class MenuRow : public QPushButton {
 public:
     MenuRow(const QString &label, char16_t glyph, QWidget *parent)
-        : QPushButton(parent), m_label(label), m_icon(icons::icon(glyph, rowContentColor, IconPixels))
+        : QPushButton(parent), m_label(label), m_icon(icons::icon(glyph, rowContentColor))
     {
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
@@ -139,53 +138,6 @@ QStringList wrapAndElide(const QString &text, const QFont &font, int width, int 
 
 } // namespace
 
-DimLayer::DimLayer(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAutoFillBackground(false);
-    setCursor(Qt::ArrowCursor);
-}
-
-void DimLayer::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), theme::dimLayer);
-}
-
-void DimLayer::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void DimLayer::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
-        emit clicked();
-}
-
-void DimLayer::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void DimLayer::mouseMoveEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void DimLayer::wheelEvent(QWheelEvent *event)
-{
-    event->accept();
-}
-
-void DimLayer::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
-}
-
 SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, false);
@@ -237,7 +189,7 @@ SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
     m_shadow = new QGraphicsDropShadowEffect(this);
     m_shadow->setBlurRadius(24);
     m_shadow->setOffset(3, 0);
-    m_shadow->setColor(QColor::fromRgba(0x38000000));
+    m_shadow->setColor(theme::menuShadow);
     setGraphicsEffect(m_shadow);
 
     applyForm();

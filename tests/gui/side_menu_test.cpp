@@ -1,8 +1,9 @@
 // The side menu's panel, the dimming layer under it and the help dialog, each
 // on its own, driven with the mouse.
 
-#include "notes/help_dialog.h"
-#include "notes/side_menu.h"
+#include "app/help_dialog.h"
+#include "app/menu_drawer.h"
+#include "app/side_menu.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,12 @@ using namespace tallyleaf;
 Q_DECLARE_METATYPE(tallyleaf::SideMenu::Action)
 
 namespace {
+
+/// The pointer gestures tried on the dim layer.
+enum class Gesture { Click, DoubleClick, PressOnly, ReleaseOnly, RightClick, SmallMove, Wheel };
+
+/// The ways a user closes the help dialog.
+enum class HelpClose { CloseButton, ClickOutside, Escape };
 
 using Action = SideMenu::Action;
 
@@ -59,7 +66,10 @@ protected:
 
 } // namespace
 
-class TestSideMenu : public QObject {
+Q_DECLARE_METATYPE(Gesture)
+Q_DECLARE_METATYPE(HelpClose)
+
+class SideMenuTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -81,7 +91,7 @@ private slots:
     void helpDialogCloses();
 };
 
-void TestSideMenu::formFollowsAvailableWidth_data()
+void SideMenuTest::formFollowsAvailableWidth_data()
 {
     QTest::addColumn<int>("available");
     QTest::addColumn<bool>("compact");
@@ -94,7 +104,7 @@ void TestSideMenu::formFollowsAvailableWidth_data()
     QTest::newRow("1400") << 1400 << false << 260 << "Tallyleaf";
 }
 
-void TestSideMenu::formFollowsAvailableWidth()
+void SideMenuTest::formFollowsAvailableWidth()
 {
     QFETCH(int, available);
     QFETCH(bool, compact);
@@ -120,14 +130,14 @@ void TestSideMenu::formFollowsAvailableWidth()
     QCOMPARE(menu->row(Action::SaveAs)->text(), compact ? QString() : QStringLiteral("Save as"));
 }
 
-void TestSideMenu::rowsInOrderAcrossThePanel_data()
+void SideMenuTest::rowsInOrderAcrossThePanel_data()
 {
     QTest::addColumn<int>("available");
     QTest::newRow("compact") << 400;
     QTest::newRow("full") << 800;
 }
 
-void TestSideMenu::rowsInOrderAcrossThePanel()
+void SideMenuTest::rowsInOrderAcrossThePanel()
 {
     QFETCH(int, available);
     auto menu = menuFor(available);
@@ -149,7 +159,7 @@ void TestSideMenu::rowsInOrderAcrossThePanel()
         QVERIFY(menu->footerLabel()->geometry().top() > menu->height() / 2);
 }
 
-void TestSideMenu::footerNamesTheFile_data()
+void SideMenuTest::footerNamesTheFile_data()
 {
     QTest::addColumn<std::optional<QString>>("name");
     QTest::addColumn<int>("lines");
@@ -166,7 +176,7 @@ void TestSideMenu::footerNamesTheFile_data()
         << true;
 }
 
-void TestSideMenu::footerNamesTheFile()
+void SideMenuTest::footerNamesTheFile()
 {
     QFETCH(std::optional<QString>, name);
     QFETCH(int, lines);
@@ -191,7 +201,7 @@ void TestSideMenu::footerNamesTheFile()
         QVERIFY(full.startsWith(shown.first()));
 }
 
-void TestSideMenu::footerFollowsTheWidth()
+void SideMenuTest::footerFollowsTheWidth()
 {
     // A name that fits the full panel on one line but not a narrower one.
     const QString name = QStringLiteral("quarterly-numbers.txt");
@@ -205,7 +215,7 @@ void TestSideMenu::footerFollowsTheWidth()
     QCOMPARE(menu->footerLines(), QStringList{name});
 }
 
-void TestSideMenu::clickingARowEmitsItsAction_data()
+void SideMenuTest::clickingARowEmitsItsAction_data()
 {
     QTest::addColumn<int>("available");
     QTest::addColumn<Action>("action");
@@ -217,7 +227,7 @@ void TestSideMenu::clickingARowEmitsItsAction_data()
     }
 }
 
-void TestSideMenu::clickingARowEmitsItsAction()
+void SideMenuTest::clickingARowEmitsItsAction()
 {
     QFETCH(int, available);
     QFETCH(Action, action);
@@ -232,23 +242,23 @@ void TestSideMenu::clickingARowEmitsItsAction()
     QCOMPARE(spy.at(0).at(0).value<Action>(), action);
 }
 
-void TestSideMenu::dimLayerSwallowsPointerEvents_data()
+void SideMenuTest::dimLayerSwallowsPointerEvents_data()
 {
-    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<Gesture>("gesture");
     QTest::addColumn<int>("clicks");
 
-    QTest::newRow("click") << "click" << 1;
-    QTest::newRow("double click") << "double" << 1;
-    QTest::newRow("press only") << "press" << 0;
-    QTest::newRow("release only") << "release" << 0;
-    QTest::newRow("right click") << "right" << 0;
-    QTest::newRow("press, small move, release") << "move" << 1;
-    QTest::newRow("wheel") << "wheel" << 0;
+    QTest::newRow("click") << Gesture::Click << 1;
+    QTest::newRow("double click") << Gesture::DoubleClick << 1;
+    QTest::newRow("press only") << Gesture::PressOnly << 0;
+    QTest::newRow("release only") << Gesture::ReleaseOnly << 0;
+    QTest::newRow("right click") << Gesture::RightClick << 0;
+    QTest::newRow("press, small move, release") << Gesture::SmallMove << 1;
+    QTest::newRow("wheel") << Gesture::Wheel << 0;
 }
 
-void TestSideMenu::dimLayerSwallowsPointerEvents()
+void SideMenuTest::dimLayerSwallowsPointerEvents()
 {
-    QFETCH(QString, gesture);
+    QFETCH(Gesture, gesture);
     QFETCH(int, clicks);
 
     // The body, with a stand-in for the keypad under the layer.
@@ -265,24 +275,33 @@ void TestSideMenu::dimLayerSwallowsPointerEvents()
 
     QWindow *window = body.windowHandle();
     const QPoint onKey = key->geometry().center();
-    if (gesture == QLatin1String("click")) {
+    switch (gesture) {
+    case Gesture::Click:
         QTest::mouseClick(window, Qt::LeftButton, {}, onKey);
-    } else if (gesture == QLatin1String("double")) {
+        break;
+    case Gesture::DoubleClick:
         QTest::mouseDClick(window, Qt::LeftButton, {}, onKey);
-    } else if (gesture == QLatin1String("press")) {
+        break;
+    case Gesture::PressOnly:
         QTest::mousePress(window, Qt::LeftButton, {}, onKey);
-    } else if (gesture == QLatin1String("release")) {
+        break;
+    case Gesture::ReleaseOnly:
         QTest::mouseRelease(window, Qt::LeftButton, {}, onKey);
-    } else if (gesture == QLatin1String("right")) {
+        break;
+    case Gesture::RightClick:
         QTest::mouseClick(window, Qt::RightButton, {}, onKey);
-    } else if (gesture == QLatin1String("move")) {
+        break;
+    case Gesture::SmallMove:
         QTest::mousePress(window, Qt::LeftButton, {}, onKey);
         QTest::mouseMove(window, onKey + QPoint(4, 3));
         QTest::mouseRelease(window, Qt::LeftButton, {}, onKey + QPoint(4, 3));
-    } else {
+        break;
+    case Gesture::Wheel: {
         QWheelEvent wheel(onKey, body.mapToGlobal(onKey), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(window, &wheel);
+        break;
+    }
     }
 
     QCOMPARE(key->mouseEvents, 0);
@@ -290,7 +309,7 @@ void TestSideMenu::dimLayerSwallowsPointerEvents()
     QCOMPARE(dimClicks.size(), clicks);
 }
 
-void TestSideMenu::helpDialogContent()
+void SideMenuTest::helpDialogContent()
 {
     HelpDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Help"));
@@ -311,17 +330,17 @@ void TestSideMenu::helpDialogContent()
     QCOMPARE(buttons.first(), dialog.closeButton());
 }
 
-void TestSideMenu::helpDialogCloses_data()
+void SideMenuTest::helpDialogCloses_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Close button") << "close";
-    QTest::newRow("click outside") << "outside";
-    QTest::newRow("Escape") << "escape";
+    QTest::addColumn<HelpClose>("how");
+    QTest::newRow("Close button") << HelpClose::CloseButton;
+    QTest::newRow("click outside") << HelpClose::ClickOutside;
+    QTest::newRow("Escape") << HelpClose::Escape;
 }
 
-void TestSideMenu::helpDialogCloses()
+void SideMenuTest::helpDialogCloses()
 {
-    QFETCH(QString, how);
+    QFETCH(HelpClose, how);
 
     QWidget window;
     window.resize(640, 480);
@@ -339,13 +358,17 @@ void TestSideMenu::helpDialogCloses()
     QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, dialog.bodyLabel()->geometry().center());
     QVERIFY(dialog.isVisible());
 
-    if (how == QLatin1String("close")) {
+    switch (how) {
+    case HelpClose::CloseButton:
         QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
-    } else if (how == QLatin1String("outside")) {
+        break;
+    case HelpClose::ClickOutside:
         QVERIFY(!dialog.geometry().contains(key->mapToGlobal(key->rect().center())));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, key->geometry().center());
-    } else {
+        break;
+    case HelpClose::Escape:
         QTest::keyClick(&dialog, Qt::Key_Escape);
+        break;
     }
 
     QTRY_VERIFY(!dialog.isVisible());
@@ -354,5 +377,5 @@ void TestSideMenu::helpDialogCloses()
     QCOMPARE(keyClicks.size(), 0);
 }
 
-QTEST_MAIN(TestSideMenu)
-#include "test_side_menu.moc"
+QTEST_MAIN(SideMenuTest)
+#include "side_menu_test.moc"

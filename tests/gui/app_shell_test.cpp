@@ -6,10 +6,10 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-#include "app.h"
+#include "app/app_shell.h"
 #include "editor/note_editor.h"
-#include "editor/tallyleaf_page.h"
-#include "editor/theme.h"
+#include "app/tallyleaf_page.h"
+#include "style/theme.h"
 
 class AppShellTest : public QObject {
     Q_OBJECT
@@ -26,7 +26,7 @@ private slots:
 
         tallyleaf::applyAppTheme(*qApp);
         tallyleaf::TallyleafPage page;
-        page.resize(600, 820);
+        page.resize(tallyleaf::theme::WindowSize);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QImage shot = page.grab().toImage();
@@ -58,4 +58,4 @@ private slots:
 };
 
 QTEST_MAIN(AppShellTest)
-#include "test_app_shell.moc"
+#include "app_shell_test.moc"

@@ -9,22 +9,25 @@
 #include <optional>
 #include <vector>
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
 #include "notes/note_storage.h"
 
 class QLabel;
-class QPropertyAnimation;
 class QTimer;
 class QToolButton;
 
 namespace tallyleaf {
 
+class BarButton;
 class CalcKeypad;
 class DimLayer;
 class LineGutter;
+class MenuDrawer;
 class NoteEditor;
+class Notice;
 class ResultsColumn;
 class SideMenu;
+class TitleLabel;
 struct NoteEdit;
 
 /// The program's one screen: the top bar, the note card with its line-number
@@ -40,9 +43,8 @@ public:
     explicit TallyleafPage(std::unique_ptr<NoteStorage> storage = nullptr, QWidget *parent = nullptr);
     ~TallyleafPage() override;
 
-    // --- state -----------------------------------------------------------
     const std::optional<QString> &currentPath() const { return m_currentPath; }
-    bool sidebarOpen() const { return m_sidebarOpen; }
+    bool sidebarOpen() const;
     bool editMode() const { return m_editMode; }
 
     /// "Tallyleaf", or "Tallyleaf - " and the current file's name.
@@ -60,7 +62,7 @@ public:
     /// The latest evaluation, one entry per line.
     const std::vector<LineResult> &lineResults() const { return m_results; }
 
-    // --- editing commands ------------------------------------------------
+    /// Editing commands: what the keypad's keys and the key chords do.
     void onKeyPress(const QString &label);
     void insert(const QString &text);
     void newline();
@@ -74,19 +76,18 @@ public:
     /// and focuses the editor.
     void setTextAndCursor(const QString &text, qsizetype offset);
 
-    // --- edit mode -------------------------------------------------------
     void toggleEditMode();
 
-    // --- note files (each returns false when a step failed) ---------------
+    /// The file commands; each returns false when a step failed.
     void newNote();
     bool openNote();
     bool saveNote();
     bool saveAsNote();
 
-    // --- side menu ---------------------------------------------------------
     void toggleSidebar();
     void closeSidebar();
     void showHelp();
+    /// Ends the program at once: the note is not saved and nothing is asked.
     [[noreturn]] void quitApp();
 
     /// Runs any pending evaluation now (the page otherwise evaluates once per
@@ -101,12 +102,12 @@ public:
     CalcKeypad *keypad() const { return m_keypad; }
     LineGutter *gutter() const { return m_gutter; }
     ResultsColumn *resultsColumn() const { return m_resultsColumn; }
-    SideMenu *sideMenu() const { return m_sideMenu; }
-    DimLayer *dimLayer() const { return m_dimLayer; }
-    QToolButton *menuButton() const { return m_menuButton; }
-    QToolButton *editModeButton() const { return m_editModeButton; }
-    QLabel *titleLabel() const { return m_titleLabel; }
-    QLabel *noticeLabel() const { return m_notice; }
+    SideMenu *sideMenu() const;
+    DimLayer *dimLayer() const;
+    QToolButton *menuButton() const;
+    QToolButton *editModeButton() const;
+    QLabel *titleLabel() const;
+    QLabel *noticeLabel() const;
 
     /// Shows `text` at the bottom of the window for four seconds.
     void showNotice(const QString &text);
@@ -114,10 +115,6 @@ public:
 signals:
     /// Emitted after each evaluation of the note.
     void evaluated();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildTopBar();
@@ -128,7 +125,6 @@ private:
     void placeCursor(qsizetype position);
     /// The note's length in code units, without reading its text.
     qsizetype noteLength() const;
-    void layoutBody();
     void updateEditModeButton();
     void updateMenuButton();
     void hideOnScreenKeyboard();
@@ -137,7 +133,6 @@ private:
 
     std::unique_ptr<NoteStorage> m_storage;
     std::optional<QString> m_currentPath;
-    bool m_sidebarOpen = false;
     bool m_editMode = false;
 
     std::vector<LineResult> m_results;
@@ -145,20 +140,16 @@ private:
     QTimer *m_evaluationTimer = nullptr;
 
     QWidget *m_topBar = nullptr;
-    QToolButton *m_menuButton = nullptr;
-    QLabel *m_titleLabel = nullptr;
-    QToolButton *m_editModeButton = nullptr;
+    BarButton *m_menuButton = nullptr;
+    TitleLabel *m_titleLabel = nullptr;
+    BarButton *m_editModeButton = nullptr;
     QWidget *m_body = nullptr;
-    QWidget *m_card = nullptr;
     LineGutter *m_gutter = nullptr;
     NoteEditor *m_editor = nullptr;
     ResultsColumn *m_resultsColumn = nullptr;
     CalcKeypad *m_keypad = nullptr;
-    DimLayer *m_dimLayer = nullptr;
-    SideMenu *m_sideMenu = nullptr;
-    QPropertyAnimation *m_sideMenuSlide = nullptr;
-    QLabel *m_notice = nullptr;
-    QTimer *m_noticeTimer = nullptr;
+    MenuDrawer *m_drawer = nullptr;
+    Notice *m_notice = nullptr;
 };
 
 } // namespace tallyleaf

@@ -2,7 +2,7 @@
 // click sends, paging by drag, wheel, trackpad and touch, the page indicator,
 // resizing, focus, and the fitting of labels into narrow keys.
 
-#include "editor/calc_keypad.h"
+#include "keypad/calc_keypad.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -108,7 +108,7 @@ void sendWheel(QWidget *target, QPoint angle, Qt::KeyboardModifiers modifiers = 
 
 } // namespace
 
-class TestCalcKeypad : public QObject {
+class CalcKeypadTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -148,7 +148,7 @@ private:
     CalcKeypad *m_pad = nullptr;
 };
 
-void TestCalcKeypad::init()
+void CalcKeypadTest::init()
 {
     m_window = std::make_unique<QWidget>();
     auto *column = new QVBoxLayout(m_window.get());
@@ -161,20 +161,20 @@ void TestCalcKeypad::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void TestCalcKeypad::cleanup()
+void CalcKeypadTest::cleanup()
 {
     m_window.reset();
     m_pad = nullptr;
 }
 
-void TestCalcKeypad::resizeWindow(int width, int height)
+void CalcKeypadTest::resizeWindow(int width, int height)
 {
     m_window->resize(width, height);
     QCOMPARE(m_pad->width(), width);
 }
 
 // Turns to `page` with the horizontal wheel and waits until it is in place.
-void TestCalcKeypad::showPage(int page)
+void CalcKeypadTest::showPage(int page)
 {
     if (m_pad->page() != page)
         sendWheel(m_pad->key(0, 2, 2), QPoint(page > m_pad->page() ? -120 : 120, 0));
@@ -182,7 +182,7 @@ void TestCalcKeypad::showPage(int page)
     QTRY_VERIFY(settledOn(*m_pad, page));
 }
 
-void TestCalcKeypad::keysOfBothPages_data()
+void CalcKeypadTest::keysOfBothPages_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("row");
@@ -198,7 +198,7 @@ void TestCalcKeypad::keysOfBothPages_data()
     }
 }
 
-void TestCalcKeypad::keysOfBothPages()
+void CalcKeypadTest::keysOfBothPages()
 {
     QFETCH(int, page);
     QFETCH(int, row);
@@ -230,7 +230,7 @@ void TestCalcKeypad::keysOfBothPages()
     QVERIFY(image.pixelColor(0, 0) != expectedBackground(expected));
 }
 
-void TestCalcKeypad::onlyTheListedLabelsAreSecondary_data()
+void CalcKeypadTest::onlyTheListedLabelsAreSecondary_data()
 {
     QTest::addColumn<QString>("label");
     QTest::newRow("lower-case c") << "c";
@@ -249,13 +249,13 @@ void TestCalcKeypad::onlyTheListedLabelsAreSecondary_data()
     QTest::newRow("other arrow") << Up;
 }
 
-void TestCalcKeypad::onlyTheListedLabelsAreSecondary()
+void CalcKeypadTest::onlyTheListedLabelsAreSecondary()
 {
     QFETCH(QString, label);
     QVERIFY(!CalcKeypad::isSecondary(label));
 }
 
-void TestCalcKeypad::pressedKeyIsShaded_data()
+void CalcKeypadTest::pressedKeyIsShaded_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
@@ -264,7 +264,7 @@ void TestCalcKeypad::pressedKeyIsShaded_data()
     QTest::newRow("plain 7") << 1 << 0;
 }
 
-void TestCalcKeypad::pressedKeyIsShaded()
+void CalcKeypadTest::pressedKeyIsShaded()
 {
     QFETCH(int, row);
     QFETCH(int, column);
@@ -282,7 +282,7 @@ void TestCalcKeypad::pressedKeyIsShaded()
     QCOMPARE(key->grab().toImage().pixelColor(probe), idle);
 }
 
-void TestCalcKeypad::clickSendsText_data()
+void CalcKeypadTest::clickSendsText_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("row");
@@ -304,7 +304,7 @@ void TestCalcKeypad::clickSendsText_data()
     QTest::newRow("= on second page") << 1 << 4 << 4 << "=";
 }
 
-void TestCalcKeypad::clickSendsText()
+void CalcKeypadTest::clickSendsText()
 {
     QFETCH(int, page);
     QFETCH(int, row);
@@ -323,7 +323,7 @@ void TestCalcKeypad::clickSendsText()
     QVERIFY(paged.isEmpty());
 }
 
-void TestCalcKeypad::panelGeometry_data()
+void CalcKeypadTest::panelGeometry_data()
 {
     QTest::addColumn<int>("width");
     QTest::newRow("narrow") << 263;
@@ -331,7 +331,7 @@ void TestCalcKeypad::panelGeometry_data()
     QTest::newRow("wide") << 1187;
 }
 
-void TestCalcKeypad::panelGeometry()
+void CalcKeypadTest::panelGeometry()
 {
     QFETCH(int, width);
     resizeWindow(width, 700);
@@ -369,7 +369,7 @@ void TestCalcKeypad::panelGeometry()
     QCOMPARE(image.pixelColor(width / 2, 326 - 4), QColor::fromRgba(0xFFF2F4F8));
 }
 
-void TestCalcKeypad::dragTurnsPage_data()
+void CalcKeypadTest::dragTurnsPage_data()
 {
     QTest::addColumn<int>("startPage");
     QTest::addColumn<bool>("onKey");
@@ -389,7 +389,7 @@ void TestCalcKeypad::dragTurnsPage_data()
     QTest::newRow("drag left on the second page") << 1 << true << -0.6 << 200 << 1 << 0;
 }
 
-void TestCalcKeypad::dragTurnsPage()
+void CalcKeypadTest::dragTurnsPage()
 {
     QFETCH(int, startPage);
     QFETCH(bool, onKey);
@@ -435,7 +435,7 @@ void TestCalcKeypad::dragTurnsPage()
     QCOMPARE(sent.at(0).at(0).toString(), QStringLiteral("="));
 }
 
-void TestCalcKeypad::wheelTurnsPage_data()
+void CalcKeypadTest::wheelTurnsPage_data()
 {
     QTest::addColumn<QPoint>("angle");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -453,7 +453,7 @@ void TestCalcKeypad::wheelTurnsPage_data()
     QTest::newRow("vertical wheel alone") << QPoint(0, -120) << none << 3 << 0;
 }
 
-void TestCalcKeypad::wheelTurnsPage()
+void CalcKeypadTest::wheelTurnsPage()
 {
     QFETCH(QPoint, angle);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -479,7 +479,7 @@ void TestCalcKeypad::wheelTurnsPage()
     }
 }
 
-void TestCalcKeypad::trackpadTurnsPage_data()
+void CalcKeypadTest::trackpadTurnsPage_data()
 {
     QTest::addColumn<qreal>("distance"); // in widths of the pages
     QTest::addColumn<int>("stepMs");
@@ -491,7 +491,7 @@ void TestCalcKeypad::trackpadTurnsPage_data()
     QTest::newRow("swipe the wrong way") << 0.6 << 8 << 0;
 }
 
-void TestCalcKeypad::trackpadTurnsPage()
+void CalcKeypadTest::trackpadTurnsPage()
 {
     QFETCH(qreal, distance);
     QFETCH(int, stepMs);
@@ -516,7 +516,7 @@ void TestCalcKeypad::trackpadTurnsPage()
     QCOMPARE(paged.count(), endPage == 0 ? 0 : 1);
 }
 
-void TestCalcKeypad::touchSwipeTurnsPage()
+void CalcKeypadTest::touchSwipeTurnsPage()
 {
     QPointingDevice *screen = QTest::createTouchDevice();
     QSignalSpy sent(m_pad, &CalcKeypad::keyPressed);
@@ -543,7 +543,7 @@ void TestCalcKeypad::touchSwipeTurnsPage()
     QCOMPARE(sent.at(0).at(0).toString(), QStringLiteral("1"));
 }
 
-void TestCalcKeypad::indicatorFollowsPage()
+void CalcKeypadTest::indicatorFollowsPage()
 {
     PageIndicator *dots = m_pad->indicator();
     const auto checkMarked = [&](int marked) {
@@ -575,7 +575,7 @@ void TestCalcKeypad::indicatorFollowsPage()
     checkMarked(0);
 }
 
-void TestCalcKeypad::pageSurvivesResize_data()
+void CalcKeypadTest::pageSurvivesResize_data()
 {
     QTest::addColumn<int>("width");
     QTest::newRow("narrower") << 300;
@@ -583,7 +583,7 @@ void TestCalcKeypad::pageSurvivesResize_data()
     QTest::newRow("wider") << 1280;
 }
 
-void TestCalcKeypad::pageSurvivesResize()
+void CalcKeypadTest::pageSurvivesResize()
 {
     QFETCH(int, width);
     showPage(1);
@@ -605,7 +605,7 @@ void TestCalcKeypad::pageSurvivesResize()
     QVERIFY(paged.isEmpty());
 }
 
-void TestCalcKeypad::keypadTakesNoFocus()
+void CalcKeypadTest::keypadTakesNoFocus()
 {
     QWidget window;
     auto *column = new QVBoxLayout(&window);
@@ -637,7 +637,7 @@ void TestCalcKeypad::keypadTakesNoFocus()
     QVERIFY(!qobject_cast<KeyButton *>(QApplication::focusWidget()));
 }
 
-void TestCalcKeypad::labelFitsKey_data()
+void CalcKeypadTest::labelFitsKey_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("longLabelShrinks");
@@ -647,7 +647,7 @@ void TestCalcKeypad::labelFitsKey_data()
     QTest::newRow("wide") << 1600 << false;
 }
 
-void TestCalcKeypad::labelFitsKey()
+void CalcKeypadTest::labelFitsKey()
 {
     QFETCH(int, width);
     QFETCH(bool, longLabelShrinks);
@@ -679,5 +679,5 @@ void TestCalcKeypad::labelFitsKey()
     }
 }
 
-QTEST_MAIN(TestCalcKeypad)
-#include "test_calc_keypad.moc"
+QTEST_MAIN(CalcKeypadTest)
+#include "calc_keypad_test.moc"

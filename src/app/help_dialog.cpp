@@ -1,6 +1,4 @@
-#include "notes/help_dialog.h"
-
-#include "editor/theme.h"
+#include "app/help_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +6,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include "style/theme.h"
 
 namespace tallyleaf {
 
@@ -61,11 +61,7 @@ HelpDialog::HelpDialog(QWidget *parent) : QDialog(parent, Qt::Popup)
     buttonFont.setPixelSize(14);
     buttonFont.setWeight(QFont::Medium);
     m_close->setFont(buttonFont);
-    m_close->setStyleSheet(QStringLiteral(
-        "QPushButton { color: %1; border: none; border-radius: 18px; padding: 9px 14px; background: transparent; }"
-        "QPushButton:hover { background: %2; }"
-        "QPushButton:pressed { background: %3; }")
-        .arg(theme::seed.name(), theme::paleBlue.name(), theme::selection.name()));
+    m_close->setStyleSheet(theme::sheets::textButton());
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *buttons = new QHBoxLayout;
