@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "app/app_shell.h"
-#include "editor/note_editor.h"
 #include "app/tallyleaf_page.h"
-#include "style/theme.h"
+#include "editor/note_editor.h"
 #include "sample_note.h"
+#include "style/theme.h"
 
 namespace {
 

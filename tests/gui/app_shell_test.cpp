@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "app/app_shell.h"
-#include "editor/note_editor.h"
 #include "app/tallyleaf_page.h"
+#include "editor/note_editor.h"
 #include "style/theme.h"
 
 class AppShellTest : public QObject {

@@ -7,11 +7,11 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include "app/tallyleaf_page.h"
+#include "editor/note_editor.h"
+#include "gui_fixture.h"
 #include "keypad/calc_keypad.h"
 #include "keypad/key_table.h"
-#include "editor/note_editor.h"
-#include "app/tallyleaf_page.h"
-#include "gui_fixture.h"
 
 using tallyleaf::TallyleafPage;
 namespace keys = tallyleaf::keys;

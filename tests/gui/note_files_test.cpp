@@ -73,6 +73,7 @@ private slots:
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
     void newAfterOpenForgetsTheFile();
+    void unexpectedDialogIsClosedNotWaitedFor();
 
 private:
     QString openFile(const QString &name, const QByteArray &bytes);
@@ -357,6 +358,19 @@ void NoteFilesTest::newAfterOpenForgetsTheFile()
     QCOMPARE(m_fixture.page->sideMenu()->footerText(), QStringLiteral("Unsaved note"));
     QCOMPARE(fileBytes(path), QByteArray("milk = 2 * 1.2\n"));
     QCOMPARE(m_fixture.storage->writes, 0);
+}
+
+void NoteFilesTest::unexpectedDialogIsClosedNotWaitedFor()
+{
+    // A page over the platform's own dialogs: its open dialog would wait for
+    // a user. The watchdog closes it, so Open ends as cancelled.
+    auto page = showPage({600, 500});
+    QVERIFY(page);
+    page->setTextAndCursor(QStringLiteral("kept = 1"), 2);
+    QVERIFY(page->openNote());
+    QCOMPARE(page->text(), QStringLiteral("kept = 1"));
+    QCOMPARE(m_fixture.watchdog.unexpected(), QStringList{QStringLiteral("QFileDialog")});
+    m_fixture.watchdog.reset();
 }
 
 QTEST_MAIN(NoteFilesTest)

@@ -11,9 +11,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "app/tallyleaf_page.h"
 #include "editor/line_columns.h"
 #include "editor/note_editor.h"
-#include "app/tallyleaf_page.h"
 #include "gui_fixture.h"
 #include "style/theme.h"
 
