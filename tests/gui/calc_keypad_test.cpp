@@ -1,8 +1,9 @@
-// The calculator keypad as a user meets it: the keys of both pages, what a
-// click sends, paging by drag, wheel, trackpad and touch, the page indicator,
-// resizing, focus, and the fitting of labels into narrow keys.
+// The calculator keypad's keys as a user meets them: the keys of both pages
+// and their colours, what a click sends, the panel's geometry, focus, and the
+// fitting of labels into narrow keys. Paging has a file of its own.
 
 #include "keypad/calc_keypad.h"
+#include "keypad_fixture.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -17,19 +18,9 @@
 #include <memory>
 
 using namespace tallyleaf;
+using namespace tallyleaf::testing;
 
 namespace {
-
-constexpr int Side = 10;     // panel padding left and right
-constexpr int Top = 8;       // panel padding above the pages
-constexpr int KeyInset = 4;  // space around every key
-constexpr int RowPitch = 58; // one row: the key and the space above and below it
-
-const QColor accent = QColor::fromRgba(0xFF2A5CAA);
-const QColor paleBlue = QColor::fromRgba(0xFFE7EDF8);
-const QColor darkBlue = QColor::fromRgba(0xFF1E3A6D);
-const QColor nearBlack = QColor::fromRgba(0xFF0F172A);
-const QColor dotGrey = QColor::fromRgba(0xFFCBD5E1);
 
 const QString Backspace(QChar(0x232B));
 const QString Left(QChar(0x2190));
@@ -76,36 +67,6 @@ QColor expectedLabelColour(Role role)
     return role == Role::Primary ? QColor(Qt::white) : role == Role::Secondary ? darkBlue : nearBlack;
 }
 
-bool near(QColor a, QColor b, int tolerance)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// The widget that holds both pages side by side.
-QWidget *pagedArea(const CalcKeypad &pad)
-{
-    return pad.key(0, 0, 0)->parentWidget()->parentWidget();
-}
-
-// True once page `page` fills the paged area exactly.
-bool settledOn(const CalcKeypad &pad, int page)
-{
-    return pad.key(page, 0, 0)->mapTo(&pad, QPoint(0, 0)).x() == Side + KeyInset;
-}
-
-void sendWheel(QWidget *target, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-               Qt::ScrollPhase phase = Qt::NoScrollPhase, QPoint pixels = {}, ulong time = 0)
-{
-    const QPointF pos = QRectF(target->rect()).center();
-    QWheelEvent event(pos, target->mapToGlobal(pos), pixels, angle, Qt::NoButton, modifiers, phase, false);
-    event.setTimestamp(time);
-    // Delivered as from the window system, so that a key passes it on to its
-    // parents (sendEvent would make it a synthetic event, which stays put).
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(target, &event);
-}
-
 } // namespace
 
 class CalcKeypadTest : public QObject {
@@ -125,16 +86,6 @@ private slots:
     void clickSendsText();
     void panelGeometry_data();
     void panelGeometry();
-    void dragTurnsPage_data();
-    void dragTurnsPage();
-    void wheelTurnsPage_data();
-    void wheelTurnsPage();
-    void trackpadTurnsPage_data();
-    void trackpadTurnsPage();
-    void touchSwipeTurnsPage();
-    void indicatorFollowsPage();
-    void pageSurvivesResize_data();
-    void pageSurvivesResize();
     void keypadTakesNoFocus();
     void labelFitsKey_data();
     void labelFitsKey();
@@ -150,15 +101,8 @@ private:
 
 void CalcKeypadTest::init()
 {
-    m_window = std::make_unique<QWidget>();
-    auto *column = new QVBoxLayout(m_window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-    m_pad = new CalcKeypad(m_window.get());
-    column->addWidget(m_pad, 0, Qt::AlignBottom);
-    m_window->resize(420, 326);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = keypadWindow(m_pad);
+    QVERIFY(m_window);
 }
 
 void CalcKeypadTest::cleanup()
@@ -169,17 +113,12 @@ void CalcKeypadTest::cleanup()
 
 void CalcKeypadTest::resizeWindow(int width, int height)
 {
-    m_window->resize(width, height);
-    QCOMPARE(m_pad->width(), width);
+    resizeKeypadWindow(*m_window, *m_pad, width, height);
 }
 
-// Turns to `page` with the horizontal wheel and waits until it is in place.
 void CalcKeypadTest::showPage(int page)
 {
-    if (m_pad->page() != page)
-        sendWheel(m_pad->key(0, 2, 2), QPoint(page > m_pad->page() ? -120 : 120, 0));
-    QTRY_COMPARE(m_pad->page(), page);
-    QTRY_VERIFY(settledOn(*m_pad, page));
+    turnTo(*m_pad, page);
 }
 
 void CalcKeypadTest::keysOfBothPages_data()
@@ -367,242 +306,6 @@ void CalcKeypadTest::panelGeometry()
     const QImage image = m_pad->grab().toImage();
     QCOMPARE(image.pixelColor(Side / 2, 100), QColor::fromRgba(0xFFF2F4F8));
     QCOMPARE(image.pixelColor(width / 2, 326 - 4), QColor::fromRgba(0xFFF2F4F8));
-}
-
-void CalcKeypadTest::dragTurnsPage_data()
-{
-    QTest::addColumn<int>("startPage");
-    QTest::addColumn<bool>("onKey");
-    QTest::addColumn<qreal>("distance"); // in widths of the pages; negative is to the left
-    QTest::addColumn<int>("stepMs");
-    QTest::addColumn<int>("endPage");
-    QTest::addColumn<int>("presses");
-
-    QTest::newRow("jitter is still a click") << 0 << true << -0.01 << 20 << 0 << 1;
-    QTest::newRow("slow drag past half to the left") << 0 << true << -0.6 << 200 << 1 << 0;
-    QTest::newRow("slow short drag snaps back") << 0 << true << -0.3 << 200 << 0 << 0;
-    QTest::newRow("quick short flick goes on") << 0 << true << -0.3 << 5 << 1 << 0;
-    QTest::newRow("drag right on the first page") << 0 << true << 0.6 << 200 << 0 << 0;
-    QTest::newRow("drag between keys") << 0 << false << -0.6 << 200 << 1 << 0;
-    QTest::newRow("slow drag back from the second page") << 1 << true << 0.6 << 200 << 0 << 0;
-    QTest::newRow("quick flick back from the second page") << 1 << true << 0.3 << 5 << 0 << 0;
-    QTest::newRow("drag left on the second page") << 1 << true << -0.6 << 200 << 1 << 0;
-}
-
-void CalcKeypadTest::dragTurnsPage()
-{
-    QFETCH(int, startPage);
-    QFETCH(bool, onKey);
-    QFETCH(qreal, distance);
-    QFETCH(int, stepMs);
-    QFETCH(int, endPage);
-    QFETCH(int, presses);
-
-    showPage(startPage);
-    QSignalSpy sent(m_pad, &CalcKeypad::keyPressed);
-    QSignalSpy paged(m_pad, &CalcKeypad::pageChanged);
-
-    // Press on the middle key, or in the gap left of it, and drag sideways.
-    KeyButton *key = m_pad->key(startPage, 2, 2);
-    QWidget *target = onKey ? static_cast<QWidget *>(key) : key->parentWidget();
-    const QPoint start = onKey ? key->rect().center() : key->geometry().topLeft() + QPoint(-KeyInset, 20);
-    const int dx = qRound(distance * pagedArea(*m_pad)->width());
-    // The pointer moves over the screen while the widget under it moves with
-    // the pages, so every position is taken from a fixed point on the screen.
-    const QPoint origin = target->mapToGlobal(start);
-    const auto at = [&](int offset) { return target->mapFromGlobal(origin + QPoint(offset, 0)); };
-    QTest::mousePress(target, Qt::LeftButton, {}, start);
-    constexpr int steps = 6;
-    for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(target, at(dx * i / steps), stepMs);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, at(dx), stepMs);
-
-    QTRY_VERIFY(settledOn(*m_pad, endPage));
-    QCOMPARE(m_pad->page(), endPage);
-    QCOMPARE(sent.count(), presses);
-    QVERIFY(!key->isDown());
-    if (endPage == startPage) {
-        QVERIFY(paged.isEmpty());
-    } else {
-        QCOMPARE(paged.count(), 1);
-        QCOMPARE(paged.at(0).at(0).toInt(), endPage);
-    }
-
-    // The keys work as before after a drag.
-    sent.clear();
-    QTest::mouseClick(m_pad->key(endPage, 4, 4), Qt::LeftButton);
-    QCOMPARE(sent.count(), 1);
-    QCOMPARE(sent.at(0).at(0).toString(), QStringLiteral("="));
-}
-
-void CalcKeypadTest::wheelTurnsPage_data()
-{
-    QTest::addColumn<QPoint>("angle");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<int>("events");
-    QTest::addColumn<int>("endPage");
-
-    const Qt::KeyboardModifiers none = Qt::NoModifier;
-    QTest::newRow("one notch to the right") << QPoint(-120, 0) << none << 1 << 1;
-    QTest::newRow("one notch to the left stays") << QPoint(120, 0) << none << 1 << 0;
-    QTest::newRow("many notches stop at the last page") << QPoint(-120, 0) << none << 5 << 1;
-    QTest::newRow("fine steps add up to a notch") << QPoint(-30, 0) << none << 4 << 1;
-    QTest::newRow("fine steps short of a notch") << QPoint(-30, 0) << none << 3 << 0;
-    QTest::newRow("Shift with the vertical wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                                   << 1 << 1;
-    QTest::newRow("vertical wheel alone") << QPoint(0, -120) << none << 3 << 0;
-}
-
-void CalcKeypadTest::wheelTurnsPage()
-{
-    QFETCH(QPoint, angle);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(int, events);
-    QFETCH(int, endPage);
-
-    QSignalSpy paged(m_pad, &CalcKeypad::pageChanged);
-    QSignalSpy sent(m_pad, &CalcKeypad::keyPressed);
-    for (int i = 0; i < events; ++i)
-        sendWheel(m_pad->key(0, 1, 1), angle, modifiers);
-    QTRY_VERIFY(settledOn(*m_pad, endPage));
-    QCOMPARE(m_pad->page(), endPage);
-    QCOMPARE(paged.count(), endPage == 0 ? 0 : 1);
-    QVERIFY(sent.isEmpty());
-
-    // The opposite direction turns back.
-    if (endPage == 1) {
-        for (int i = 0; i < events; ++i)
-            sendWheel(m_pad->key(1, 1, 1), -angle, modifiers);
-        QTRY_VERIFY(settledOn(*m_pad, 0));
-        QCOMPARE(paged.count(), 2);
-        QCOMPARE(paged.at(1).at(0).toInt(), 0);
-    }
-}
-
-void CalcKeypadTest::trackpadTurnsPage_data()
-{
-    QTest::addColumn<qreal>("distance"); // in widths of the pages
-    QTest::addColumn<int>("stepMs");
-    QTest::addColumn<int>("endPage");
-
-    QTest::newRow("slow swipe past half") << -0.6 << 200 << 1;
-    QTest::newRow("slow short swipe snaps back") << -0.3 << 200 << 0;
-    QTest::newRow("quick short swipe goes on") << -0.3 << 8 << 1;
-    QTest::newRow("swipe the wrong way") << 0.6 << 8 << 0;
-}
-
-void CalcKeypadTest::trackpadTurnsPage()
-{
-    QFETCH(qreal, distance);
-    QFETCH(int, stepMs);
-    QFETCH(int, endPage);
-
-    QSignalSpy paged(m_pad, &CalcKeypad::pageChanged);
-    QWidget *target = m_pad->key(0, 2, 2);
-    const int dx = qRound(distance * pagedArea(*m_pad)->width());
-    ulong time = 1000;
-    sendWheel(target, {}, Qt::NoModifier, Qt::ScrollBegin, {}, time);
-    constexpr int steps = 5;
-    for (int i = 0; i < steps; ++i) {
-        time += stepMs;
-        const QPoint pixels(dx / steps, 0);
-        sendWheel(target, pixels * 2, Qt::NoModifier, Qt::ScrollUpdate, pixels, time);
-    }
-    time += stepMs;
-    sendWheel(target, {}, Qt::NoModifier, Qt::ScrollEnd, {}, time);
-
-    QTRY_VERIFY(settledOn(*m_pad, endPage));
-    QCOMPARE(m_pad->page(), endPage);
-    QCOMPARE(paged.count(), endPage == 0 ? 0 : 1);
-}
-
-void CalcKeypadTest::touchSwipeTurnsPage()
-{
-    QPointingDevice *screen = QTest::createTouchDevice();
-    QSignalSpy sent(m_pad, &CalcKeypad::keyPressed);
-    QSignalSpy paged(m_pad, &CalcKeypad::pageChanged);
-
-    // A finger laid on "5" and moved most of a page to the left.
-    const KeyButton *five = m_pad->key(0, 2, 1);
-    const QPoint start = five->mapTo(m_pad, five->rect().center());
-    const int dx = -qRound(0.7 * pagedArea(*m_pad)->width());
-    QTest::touchEvent(m_pad, screen).press(0, start);
-    for (int i = 1; i <= 6; ++i)
-        QTest::touchEvent(m_pad, screen).move(0, start + QPoint(dx * i / 6, 0));
-    QTest::touchEvent(m_pad, screen).release(0, start + QPoint(dx, 0));
-
-    QTRY_VERIFY(settledOn(*m_pad, 1));
-    QCOMPARE(paged.count(), 1);
-    QVERIFY(sent.isEmpty());
-
-    // A tap still presses the key below the finger.
-    const QPoint tap = m_pad->key(1, 4, 2)->mapTo(m_pad, m_pad->key(1, 4, 2)->rect().center());
-    QTest::touchEvent(m_pad, screen).press(0, tap);
-    QTest::touchEvent(m_pad, screen).release(0, tap);
-    QTRY_COMPARE(sent.count(), 1);
-    QCOMPARE(sent.at(0).at(0).toString(), QStringLiteral("1"));
-}
-
-void CalcKeypadTest::indicatorFollowsPage()
-{
-    PageIndicator *dots = m_pad->indicator();
-    const auto checkMarked = [&](int marked) {
-        const int other = 1 - marked;
-        QTRY_COMPARE(dots->dotRect(marked).width(), 18.0);
-        QCOMPARE(dots->dotRect(other).width(), 8.0);
-        QCOMPARE(dots->dotRect(marked).height(), 8.0);
-        QCOMPARE(dots->dotRect(other).height(), 8.0);
-        QCOMPARE(dots->dotColor(marked), accent);
-        QCOMPARE(dots->dotColor(other), dotGrey);
-        // 4 on either side of each dot.
-        QCOMPARE(dots->dotRect(1).left() - dots->dotRect(0).right(), 8.0);
-        QCOMPARE(dots->dotRect(0).left(), 4.0);
-
-        // And so they are drawn, with the pages' dot in the middle of the panel.
-        const QImage image = m_pad->grab().toImage();
-        const QPoint origin = dots->mapTo(m_pad, QPoint(0, 0));
-        for (int i = 0; i < 2; ++i) {
-            const QPoint centre = origin + dots->dotRect(i).center().toPoint();
-            QCOMPARE(image.pixelColor(centre), i == marked ? accent : dotGrey);
-        }
-    };
-
-    checkMarked(0);
-    QVERIFY(dots->testAttribute(Qt::WA_TransparentForMouseEvents));
-    showPage(1);
-    checkMarked(1);
-    showPage(0);
-    checkMarked(0);
-}
-
-void CalcKeypadTest::pageSurvivesResize_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::newRow("narrower") << 300;
-    QTest::newRow("odd width") << 517;
-    QTest::newRow("wider") << 1280;
-}
-
-void CalcKeypadTest::pageSurvivesResize()
-{
-    QFETCH(int, width);
-    showPage(1);
-    QSignalSpy paged(m_pad, &CalcKeypad::pageChanged);
-
-    resizeWindow(width);
-    QCOMPARE(m_pad->page(), 1);
-    QVERIFY(settledOn(*m_pad, 1));
-    const KeyButton *last = m_pad->key(1, 0, 4);
-    QCOMPARE(last->mapTo(m_pad, QPoint(0, 0)).x() + last->width(), width - Side - KeyInset);
-    // The first page is wholly out of view.
-    const KeyButton *firstPageKey = m_pad->key(0, 0, 4);
-    QVERIFY(firstPageKey->mapTo(m_pad, QPoint(0, 0)).x() + firstPageKey->width() <= Side);
-
-    // Back again, still on the second page.
-    resizeWindow(420);
-    QVERIFY(settledOn(*m_pad, 1));
-    QCOMPARE(m_pad->indicator()->dotRect(1).width(), 18.0);
-    QVERIFY(paged.isEmpty());
 }
 
 void CalcKeypadTest::keypadTakesNoFocus()
