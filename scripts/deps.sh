@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-material-design-icons-iconfont
     xvfb xauth
+    librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

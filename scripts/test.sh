@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test with ctest:
-# the engine and window tests, the engine tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a bounded fuzzing run of the engine.
+# the engine, window and install tests, then builds the Debian package and
+# checks it with lintian, runs the engine tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and ends with a bounded fuzzing run of the
+# engine.
 # TALLYLEAF_FUZZ_SECONDS sets the fuzzing time (default 60, 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +16,10 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" | tee -a "$log"
+
+echo "== Debian package"
+cmake --build build --target package
+lintian --fail-on error,warning build/tallyleaf_*.deb
 
 echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYLEAF_SANITIZE=ON \

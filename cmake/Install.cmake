@@ -1,0 +1,63 @@
+# What `cmake --install` puts on the system: the programs, their manual
+# pages and, with the window program, its desktop entry, icons, AppStream
+# metadata and note file type. Every path follows CMAKE_INSTALL_PREFIX and
+# DESTDIR.
+
+include(GNUInstallDirs)
+
+set(tallyleaf_data ${PROJECT_SOURCE_DIR}/data)
+set(tallyleaf_generated ${PROJECT_BINARY_DIR}/data)
+set(tallyleaf_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallyleaf)
+find_program(TALLYLEAF_GZIP gzip REQUIRED)
+
+# tallyleaf_gzip(<input> <output>)
+# Adds the build rule that compresses <input> the reproducible way: best
+# compression, no name and no time stamp inside.
+function(tallyleaf_gzip input output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${TALLYLEAF_GZIP} -9 -n -c ${input} > ${output}
+    DEPENDS ${input}
+    VERBATIM)
+endfunction()
+
+set(tallyleaf_programs tallyleaf-eval)
+if(TARGET tallyleaf)
+  list(PREPEND tallyleaf_programs tallyleaf)
+endif()
+install(TARGETS ${tallyleaf_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(tallyleaf_generated_files)
+foreach(program IN LISTS tallyleaf_programs)
+  configure_file(${tallyleaf_data}/${program}.1.in ${tallyleaf_generated}/${program}.1 @ONLY)
+  tallyleaf_gzip(${tallyleaf_generated}/${program}.1 ${tallyleaf_generated}/${program}.1.gz)
+  list(APPEND tallyleaf_generated_files ${tallyleaf_generated}/${program}.1.gz)
+  install(FILES ${tallyleaf_generated}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+tallyleaf_gzip(${tallyleaf_data}/debian/changelog ${tallyleaf_generated}/changelog.gz)
+list(APPEND tallyleaf_generated_files ${tallyleaf_generated}/changelog.gz)
+install(FILES ${tallyleaf_data}/debian/copyright ${tallyleaf_generated}/changelog.gz
+    DESTINATION ${tallyleaf_doc_dir})
+
+if(TARGET tallyleaf)
+  include(${CMAKE_CURRENT_LIST_DIR}/AppIcon.cmake)
+  foreach(size IN LISTS TALLYLEAF_ICON_SIZES)
+    set(folder icons/hicolor/${size}x${size}/apps)
+    tallyleaf_render_icon(${size} ${tallyleaf_generated}/${folder}/${TALLYLEAF_APP_ID}.png)
+    list(APPEND tallyleaf_generated_files ${tallyleaf_generated}/${folder}/${TALLYLEAF_APP_ID}.png)
+    install(FILES ${tallyleaf_generated}/${folder}/${TALLYLEAF_APP_ID}.png
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${folder})
+  endforeach()
+  install(FILES ${TALLYLEAF_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+  install(FILES ${tallyleaf_data}/${TALLYLEAF_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${tallyleaf_data}/${TALLYLEAF_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+  install(FILES ${tallyleaf_data}/${TALLYLEAF_APP_ID}.mime.xml
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME ${TALLYLEAF_APP_ID}.xml)
+endif()
+
+add_custom_target(tallyleaf-data ALL DEPENDS ${tallyleaf_generated_files})
+
+if(TALLYLEAF_BUILD_TESTS)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/install ${PROJECT_BINARY_DIR}/tests/install)
+endif()
