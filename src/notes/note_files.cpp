@@ -1,5 +1,6 @@
 // The note's file operations of TallyleafPage: new, open, save and save as.
 
+#include "editor/document_text.h"
 #include "editor/tallyleaf_page.h"
 #include "notes/note_storage.h"
 
@@ -37,6 +38,10 @@ bool TallyleafPage::openNote()
     const std::optional<QString> text = decodeUtf8(std::get<QByteArray>(read));
     if (!text) {
         reportFailure("open", *path, QStringLiteral("the file is not valid UTF-8 text"));
+        return false;
+    }
+    if (!documenttext::canHold(*text)) {
+        reportFailure("open", *path, QStringLiteral("the file uses too many different characters to edit"));
         return false;
     }
     setTextAndCursor(*text, text->size());
