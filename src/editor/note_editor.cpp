@@ -194,8 +194,11 @@ void NoteEditor::insertFromMimeData(const QMimeData *source)
     const std::optional<QString> held = documenttext::toDocument(*document(), text);
     if (!held)
         return;
+    // One paste, one step of undo, even right after another one.
     QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
     cursor.insertText(*held);
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
