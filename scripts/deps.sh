@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    fonts-dejavu-core fonts-material-design-icons-iconfont
+    fonts-dejavu-core fonts-material-design-icons-iconfont fonts-roboto-unhinted
     xvfb xauth
     librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
 )

@@ -1,6 +1,8 @@
 // The note's file operations of TallyleafPage: new, open, save and save as.
 
 #include "app/tallyleaf_page.h"
+#include "editor/document_text.h"
+#include "notes/note_storage.h"
 
 #include <QDebug>
 
@@ -38,6 +40,10 @@ bool TallyleafPage::openNote()
     const std::optional<QString> text = decodeUtf8(std::get<QByteArray>(read));
     if (!text) {
         reportFailure("open", *path, QStringLiteral("the file is not valid UTF-8 text"));
+        return false;
+    }
+    if (!documenttext::canHold(*text)) {
+        reportFailure("open", *path, QStringLiteral("the file uses too many different characters to edit"));
         return false;
     }
     setTextAndCursor(*text, text->size());

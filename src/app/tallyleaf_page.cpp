@@ -242,7 +242,7 @@ void TallyleafPage::evaluateNow()
     // Nothing derived from the text survives: a new engine over the current
     // lines, with a fresh variable map.
     QString raw = m_editor->document()->toRawText();
-    const CalcEngine engine(documenttext::noteLines(raw));
+    const CalcEngine engine(documenttext::noteLines(*m_editor->document(), raw));
     m_results = engine.evaluate();
     ++m_evaluationCount;
     m_resultsColumn->update();
@@ -265,7 +265,8 @@ void TallyleafPage::applyEdit(const NoteEdit &edit)
         cursor.beginEditBlock();
         cursor.setPosition(int(edit.from));
         cursor.setPosition(int(edit.to), QTextCursor::KeepAnchor);
-        cursor.insertText(documenttext::toDocument(edit.replacement));
+        if (const auto replacement = documenttext::toDocument(*m_editor->document(), edit.replacement))
+            cursor.insertText(*replacement);
         cursor.endEditBlock();
     }
     placeCursor(edit.cursor);
@@ -358,7 +359,7 @@ QString TallyleafPage::activeLineText() const
 void TallyleafPage::setTextAndCursor(const QString &newText, qsizetype offset)
 {
     // A whole new note (New, Open): the old one's undo history goes with it.
-    m_editor->setPlainText(documenttext::toDocument(newText));
+    m_editor->setPlainText(documenttext::startNote(*m_editor->document(), newText));
     placeCursor(std::clamp<qsizetype>(offset, 0, newText.size()));
 }
 

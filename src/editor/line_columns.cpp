@@ -16,6 +16,8 @@ namespace {
 
 constexpr int GutterFontPixels = 13;
 constexpr int ResultFontPixels = 16;
+// Room on each side of the widest line number.
+constexpr int GutterPadding = 4;
 constexpr int ResultsLeftInset = 8;
 constexpr int ResultsRightInset = 12;
 
@@ -100,8 +102,21 @@ void LineColumn::paintEvent(QPaintEvent *)
 LineGutter::LineGutter(NoteEditor *editor, QWidget *parent) : LineColumn(editor, parent)
 {
     setObjectName(QStringLiteral("lineGutter"));
-    setFixedWidth(Width);
     setFont(pixelFont(editor->font(), GutterFontPixels));
+    auto fit = [this](int lineCount) { setFixedWidth(widthFor(lineCount)); };
+    fit(editor->blockCount());
+    connect(editor, &QPlainTextEdit::blockCountChanged, this, fit);
+}
+
+int LineGutter::widthFor(int lineCount) const
+{
+    // Every number of as many digits as the largest one, in the widest digit.
+    const int digits = int(QString::number(std::max(lineCount, 1)).size());
+    qreal widest = 0;
+    const QFontMetricsF fm(font());
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        widest = std::max(widest, fm.horizontalAdvance(QChar(d)));
+    return std::max(Width, qCeil(widest * digits) + 2 * GutterPadding);
 }
 
 void LineGutter::paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline)

@@ -39,12 +39,16 @@ protected:
     NoteEditor *m_editor;
 };
 
-/// The line-number gutter, 34 wide.
+/// The line-number gutter: 34 wide, and wider when the largest line number
+/// of the note needs more room.
 class LineGutter : public LineColumn {
     Q_OBJECT
 public:
     LineGutter(NoteEditor *editor, QWidget *parent);
     static constexpr int Width = 34;
+
+    /// The width that shows every number up to `lineCount` whole.
+    int widthFor(int lineCount) const;
 
 protected:
     void paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline) override;

@@ -1,9 +1,12 @@
 #include "editor/note_editor.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
+#include "editor/document_text.h"
 #include "style/fonts.h"
 #include "style/theme.h"
 
@@ -124,7 +127,75 @@ void NoteEditor::keyPressEvent(QKeyEvent *event)
             insertPlainText(QStringLiteral("\n"));
         return;
     }
+    // Typed text goes in through the same stand-ins as every other insertion:
+    // a typed character that the document uses as a stand-in gets one itself.
+    const QString typed = event->text();
+    if (!typed.isEmpty()) {
+        const std::optional<QString> held = documenttext::toDocument(*document(), typed);
+        if (!held) {
+            event->ignore();
+            return;
+        }
+        if (*held != typed) {
+            QKeyEvent mapped(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                             event->nativeVirtualKey(), event->nativeModifiers(), *held, event->isAutoRepeat(),
+                             quint16(event->count()), event->device());
+            QPlainTextEdit::keyPressEvent(&mapped);
+            event->setAccepted(mapped.isAccepted());
+            return;
+        }
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void NoteEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    if (commit.isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    const std::optional<QString> held = documenttext::toDocument(*document(), commit);
+    QInputMethodEvent mapped(event->preeditString(), event->attributes());
+    mapped.setCommitString(held.value_or(QString()), event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&mapped);
+    event->setAccepted(mapped.isAccepted());
+}
+
+QMimeData *NoteEditor::createMimeDataFromSelection() const
+{
+    // The selection's raw text keeps no-break spaces and line separators;
+    // its block breaks are paragraph separators, which become line feeds.
+    auto *data = new QMimeData;
+    data->setText(documenttext::noteText(documenttext::standIns(*document()), textCursor().selectedText()));
+    return data;
+}
+
+bool NoteEditor::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText() || source->hasHtml();
+}
+
+void NoteEditor::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly())
+        return;
+    // Plain text as it is, carriage returns and all; rich text as its plain
+    // text.
+    const QString text =
+        source->hasText() ? source->text() : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    if (text.isEmpty())
+        return;
+    const std::optional<QString> held = documenttext::toDocument(*document(), text);
+    if (!held)
+        return;
+    // One paste, one step of undo, even right after another one.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(*held);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void NoteEditor::mousePressEvent(QMouseEvent *event)

@@ -7,6 +7,9 @@ namespace tallyleaf {
 /// The note editor: a plain text editor in the note's text style that
 /// recognises the program's key chords and, while edit mode is off, refuses
 /// typing but keeps its caret and lets the pointer place it and select.
+/// Whatever leaves it (copy, cut, drag) carries the note's own characters, and
+/// whatever comes in (typing, input methods, paste, drop) goes into the note
+/// exactly as it is, carriage returns included.
 class NoteEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -35,7 +38,11 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     bool m_typingAllowed = true;

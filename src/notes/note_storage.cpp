@@ -2,10 +2,136 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <limits>
+#include <new>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tallyleaf {
+
+namespace {
+
+/// The operating system's own words for `error`.
+QString systemReason(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+/// The largest file that opens: the editor counts positions in an int, and
+/// a note takes several times its file's size in memory (the bytes, the text,
+/// the document and its layout), so no more than an eighth of the memory.
+qint64 maxNoteBytes()
+{
+    qint64 limit = std::numeric_limits<int>::max() - 1;
+#if defined(Q_OS_UNIX) && defined(_SC_PHYS_PAGES)
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        limit = std::min(limit, qint64(pages) * pageSize / 8);
+#endif
+    return limit;
+}
+
+QString notRegularFile()
+{
+    return QStringLiteral("not a regular file");
+}
+
+#ifdef Q_OS_UNIX
+
+std::optional<StorageError> writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return StorageError{systemReason(errno)};
+        }
+        data += written;
+        left -= written;
+    }
+    return std::nullopt;
+}
+
+/// Reads a regular file (after following links) whole. Anything else fails
+/// at once: opening a pipe without waiting for a writer, and never reading
+/// from a device, which may not end.
+std::variant<QByteArray, StorageError> readRegularFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return StorageError{systemReason(errno)};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return StorageError{systemReason(errno)};
+    if (S_ISDIR(info.st_mode))
+        return StorageError{systemReason(EISDIR)};
+    if (!S_ISREG(info.st_mode))
+        return StorageError{notRegularFile()};
+    const qint64 limit = maxNoteBytes();
+    if (info.st_size > limit)
+        return StorageError{systemReason(EFBIG)};
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return StorageError{systemReason(errno)};
+        }
+        if (got == 0)
+            break;
+        // A file that grows while it is read is held to the same limit.
+        if (bytes.size() + got > limit)
+            return StorageError{systemReason(EFBIG)};
+        bytes.append(chunk, qsizetype(got));
+    }
+    return bytes;
+}
+
+#else
+
+std::variant<QByteArray, StorageError> readRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && info.isDir())
+        return StorageError{systemReason(EISDIR)};
+    if (info.exists() && !info.isFile())
+        return StorageError{notRegularFile()};
+    if (info.size() > maxNoteBytes())
+        return StorageError{systemReason(EFBIG)};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return StorageError{file.errorString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return StorageError{file.errorString()};
+    return bytes;
+}
+
+#endif
+
+} // namespace
 
 std::optional<QString> QtNoteStorage::chooseFileToOpen(QWidget *parent)
 {
@@ -28,28 +154,49 @@ std::optional<QString> QtNoteStorage::chooseSaveLocation(QWidget *parent, const 
 
 std::variant<QByteArray, StorageError> QtNoteStorage::readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return StorageError{file.errorString()};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return StorageError{file.errorString()};
-    return bytes;
+    try {
+        return readRegularFile(path);
+    } catch (const std::bad_alloc &) {
+        return StorageError{systemReason(ENOMEM)};
+    }
 }
 
 std::optional<StorageError> QtNoteStorage::writeFile(const QString &path, const QByteArray &bytes)
 {
+#ifdef Q_OS_UNIX
+    // A device or a pipe is written to as it is: replacing it with a file
+    // would take its place in the file system.
+    struct stat target;
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return StorageError{systemReason(errno)};
+        auto error = writeAll(fd, bytes);
+        if (::close(fd) != 0 && !error)
+            error = StorageError{systemReason(errno)};
+        return error;
+    }
+#endif
     // The text goes to a temporary file beside the target, which replaces the
     // old file only once every byte is written; a failure at any point leaves
-    // the old file as it was.
+    // the old file as it was. The file is unbuffered so that every failed
+    // write is seen where it happens, with its own reason.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return StorageError{file.errorString()};
+#ifdef Q_OS_UNIX
+    if (auto error = writeAll(file.handle(), bytes)) {
+        file.cancelWriting();
+        return error;
+    }
+#else
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return StorageError{reason};
     }
+#endif
     if (!file.commit())
         return StorageError{file.errorString()};
     return std::nullopt;
@@ -70,6 +217,26 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
 
 QByteArray encodeUtf8(const QString &text)
 {
+    // A lone surrogate (half of a pair, left by deleting the other half) has
+    // no UTF-8 form; it is written as U+FFFD, the replacement character.
+    const auto units = QStringView(text);
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const QChar c = units[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < units.size() && units[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        QString whole = text;
+        for (qsizetype j = i; j < whole.size(); ++j) {
+            if (whole[j].isHighSurrogate() && j + 1 < whole.size() && whole[j + 1].isLowSurrogate())
+                ++j;
+            else if (whole[j].isSurrogate())
+                whole[j] = QChar(QChar::ReplacementCharacter);
+        }
+        return whole.toUtf8();
+    }
     return text.toUtf8();
 }
 

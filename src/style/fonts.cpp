@@ -11,12 +11,30 @@ namespace tallyleaf::fonts {
 namespace {
 
 constexpr auto FontResource = ":/fonts/DejaVuSans.ttf";
+constexpr auto MediumFontResource = ":/fonts/Roboto-Medium.ttf";
 constexpr auto FamilyName = "Tallyleaf Sans";
+// The regular face once more under a name of its own: the families after the
+// first are where Qt looks for a character the chosen face lacks, so the
+// medium face, which has no keypad symbols, borrows them from here.
+constexpr auto SymbolsFamilyName = "Tallyleaf Sans Symbols";
 
-QString &loadedFamily()
+QStringList &loadedFamilies()
 {
-    static QString family;
-    return family;
+    static QStringList families;
+    return families;
+}
+
+/// Registers the face in `resource` as `family` in `style`; the family name
+/// it got, or an empty one.
+QString addFace(const char *resource, const char *family, const QString &style)
+{
+    QFile file(QString::fromLatin1(resource));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray patched = withLineHeight(file.readAll(), NoteLineHeight, QString::fromLatin1(family), style);
+    const int id = patched.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(patched);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
 }
 
 quint16 read16(const QByteArray &data, qsizetype at)
@@ -64,13 +82,13 @@ TableRecord findTable(const QByteArray &data, const char tag[4])
     return {};
 }
 
-// A 'name' table that names the face `family` (regular style) for every
-// platform that reads Windows Unicode names.
-QByteArray nameTable(const QString &family)
+// A 'name' table that names the face `family` in `style` for every platform
+// that reads Windows Unicode names.
+QByteArray nameTable(const QString &family, const QString &style)
 {
-    const QString postScript = QString(family).remove(u' ');
-    const QList<std::pair<int, QString>> names {
-        {1, family}, {2, QStringLiteral("Regular")}, {4, family}, {6, postScript}};
+    const QString fullName = style == u"Regular" ? family : family + u' ' + style;
+    const QString postScript = QString(family).remove(u' ') + u'-' + style;
+    const QList<std::pair<int, QString>> names {{1, family}, {2, style}, {4, fullName}, {6, postScript}};
     QByteArray strings;
     QByteArray table(6 + 12 * names.size(), '\0');
     write16(table, 0, 0);
@@ -96,7 +114,7 @@ QByteArray nameTable(const QString &family)
 
 } // namespace
 
-QByteArray withLineHeight(const QByteArray &ttf, double lineHeight, const QString &family)
+QByteArray withLineHeight(const QByteArray &ttf, double lineHeight, const QString &family, const QString &style)
 {
     QByteArray data = ttf;
     const TableRecord head = findTable(data, "head");
@@ -130,7 +148,7 @@ QByteArray withLineHeight(const QByteArray &ttf, double lineHeight, const QStrin
     // A face of its own name, so it never stands in for the installed font.
     while (data.size() % 4)
         data.append('\0');
-    const QByteArray names = nameTable(family);
+    const QByteArray names = nameTable(family, style);
     write32(data, name.recordAt + 8, quint32(data.size()));
     write32(data, name.recordAt + 12, quint32(names.size()));
     data.append(names);
@@ -139,24 +157,29 @@ QByteArray withLineHeight(const QByteArray &ttf, double lineHeight, const QStrin
 
 void ensureLoaded()
 {
-    if (!loadedFamily().isEmpty())
+    if (!loadedFamilies().isEmpty())
         return;
-    QFile file(QString::fromLatin1(FontResource));
-    QString family;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray patched = withLineHeight(file.readAll(), NoteLineHeight, QString::fromLatin1(FamilyName));
-        const int id = patched.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(patched);
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (!families.isEmpty())
-            family = families.first();
+    QStringList families;
+    const QString family = addFace(FontResource, FamilyName, QStringLiteral("Regular"));
+    if (!family.isEmpty()) {
+        families << family;
+        // The medium face (weight 500, for the keypad's labels) joins the
+        // same family, so asking for QFont::Medium picks it.
+        addFace(MediumFontResource, FamilyName, QStringLiteral("Medium"));
+        const QString symbols = addFace(FontResource, SymbolsFamilyName, QStringLiteral("Regular"));
+        if (!symbols.isEmpty())
+            families << symbols;
+    } else {
+        families << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }
-    loadedFamily() = family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : family;
+    loadedFamilies() = families;
 }
 
 QFont font(int pixelSize, QFont::Weight weight)
 {
     ensureLoaded();
-    QFont f(loadedFamily());
+    QFont f;
+    f.setFamilies(loadedFamilies());
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     return f;

@@ -9,9 +9,10 @@ namespace tallyleaf::fonts {
 /// The note's line height as a multiple of the font size.
 inline constexpr double NoteLineHeight = 1.45;
 
-/// Registers the program's text font once: the sans-serif face that ships
-/// inside the program, with line metrics that give every line 1.45 times
-/// the font size. It has the keypad's command symbols on every platform.
+/// Registers the program's text font once: the sans-serif faces that ship
+/// inside the program, a regular and a medium one, with line metrics that
+/// give every line 1.45 times the font size. The keypad's command symbols
+/// come from the regular face on every platform, in either weight.
 void ensureLoaded();
 
 /// The text font at `pixelSize`; the platform's default family if the
@@ -20,8 +21,10 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 /// A copy of the TrueType font `ttf` named `family`, whose ascent, descent
 /// and line gap are rescaled so that one line is `lineHeight` em high, with
-/// the extra space shared between ascent and descent in their proportion.
-/// No value (an empty array) when `ttf` is not a TrueType font it can read.
-QByteArray withLineHeight(const QByteArray &ttf, double lineHeight, const QString &family);
+/// the extra space shared between ascent and descent in their proportion,
+/// and whose style is named `style`. No value (an empty array) when `ttf` is
+/// not a TrueType font it can read.
+QByteArray withLineHeight(const QByteArray &ttf, double lineHeight, const QString &family,
+                          const QString &style = QStringLiteral("Regular"));
 
 } // namespace tallyleaf::fonts

@@ -1,0 +1,98 @@
+// The line-number gutter grows with the note, so the number beside a line of
+// a long note shows whole.
+
+#include "editor/line_columns.h"
+#include "editor/note_editor.h"
+#include "app/tallyleaf_page.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+using namespace tallyleaf;
+
+namespace {
+
+/// Whether any pixel of column `x` in `rows` of `image` differs from the
+/// background at the column's top.
+bool inkInColumn(const QImage &image, int x, const QRect &rows)
+{
+    const QRgb background = image.pixel(x, rows.top());
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        if (image.pixel(x, y) != background)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class LineGutterWidthTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gutterFitsTheLargestNumber_data();
+    void gutterFitsTheLargestNumber();
+};
+
+void LineGutterWidthTest::gutterFitsTheLargestNumber_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("wider");
+    QTest::newRow("one line") << 1 << false;
+    QTest::newRow("999 lines") << 999 << false;
+    QTest::newRow("99,999 lines") << 99999 << true;
+    QTest::newRow("1,000,000 lines") << 1000000 << true;
+}
+
+void LineGutterWidthTest::gutterFitsTheLargestNumber()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, wider);
+    TallyleafPage page;
+    page.resize(700, 760);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    LineGutter *gutter = page.gutter();
+    const QRect resultsBefore = page.resultsColumn()->geometry();
+    QCOMPARE(gutter->width(), LineGutter::Width);
+
+    QString note;
+    note.reserve(qsizetype(lines) * 2);
+    for (int i = 1; i < lines; ++i)
+        note += QStringLiteral("1\n");
+    note += u'1';
+    page.setTextAndCursor(note, note.size());
+    QCOMPARE(page.editor()->blockCount(), lines);
+
+    const QString largest = QString::number(lines);
+    QTRY_VERIFY(gutter->width() >= QFontMetrics(gutter->font()).horizontalAdvance(largest));
+    QCOMPARE(gutter->width() > LineGutter::Width, wider);
+    QVERIFY(gutter->width() >= LineGutter::Width);
+    // The editor starts where the gutter ends; the results column stays put.
+    QTRY_COMPARE(page.editor()->geometry().left(), gutter->geometry().right() + 1);
+    QCOMPARE(page.resultsColumn()->geometry(), resultsBefore);
+
+    // The last line is in view (the cursor is on it): its number leaves the
+    // gutter's outermost columns blank, so no digit is cut.
+    page.evaluateNow();
+    QTRY_VERIFY(!gutter->rowRect(lines - 1).isEmpty());
+    const QRect row = gutter->rowRect(lines - 1);
+    const QImage image = gutter->grab().toImage();
+    const QRect rows = row.intersected(image.rect());
+    QVERIFY(!rows.isEmpty());
+    bool anyInk = false;
+    for (int x = 0; x < image.width(); ++x)
+        anyInk = anyInk || inkInColumn(image, x, rows);
+    QVERIFY(anyInk);
+    QVERIFY(!inkInColumn(image, 0, rows));
+    QVERIFY(!inkInColumn(image, image.width() - 1, rows));
+
+    // Back to a short note, back to the narrow gutter.
+    page.setTextAndCursor(QStringLiteral("1+1"), 0);
+    QTRY_COMPARE(gutter->width(), LineGutter::Width);
+}
+
+QTEST_MAIN(LineGutterWidthTest)
+#include "line_gutter_width_test.moc"
