@@ -1,7 +1,7 @@
 // Evaluates whole notes of realistic content, as the window does after
 // every keystroke: split the text into lines, then evaluate every line.
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
 #include "sample_note.h"
 
 #include <benchmark/benchmark.h>

@@ -1,44 +1,39 @@
-// libFuzzer target: the input is a note in UTF-8, decoded leniently so that
-// any byte string becomes some UTF-16 text. Malformed bytes turn into lone
-// surrogates, which the engine must take like any other character.
+// The fuzz entry point over the engine: the input is a note in UTF-8, decoded
+// leniently so that any byte string becomes some UTF-16 text. Malformed bytes
+// turn into lone surrogates, which the engine must take like any other
+// character. libFuzzer drives it in the fuzz build; replay_main.cpp runs the
+// seeds of fuzz/corpus through it as tests in every build.
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
+#include "engine/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-std::u16string decodeLeniently(const std::uint8_t *data, std::size_t size)
+/// Decodes UTF-8 where it is well formed; every other byte b becomes a lone
+/// surrogate, 0xDC00 | b for a stray continuation byte and 0xD800 | b for any
+/// other, so that both halves of a surrogate pair can turn up alone.
+std::u16string decodeLeniently(std::string_view bytes)
 {
     std::u16string text;
-    text.reserve(size);
-    std::size_t i = 0;
-    while (i < size) {
-        const std::uint8_t lead = data[i];
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        bool wellFormed = length != 0 && i + length <= size;
-        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; wellFormed && k < length; ++k) {
-            wellFormed = (data[i + k] & 0xC0) == 0x80;
-            codePoint = (codePoint << 6) | (data[i + k] & 0x3F);
-        }
-        if (!wellFormed || codePoint > 0x10FFFF) {
-            text.push_back(static_cast<char16_t>(0xDC00 | lead)); // a lone low surrogate
-            ++i;
+    text.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (const std::optional<tallyleaf::Utf8Sequence> sequence = tallyleaf::readUtf8Sequence(bytes, at)) {
+            tallyleaf::appendUtf16(text, sequence->codePoint);
+            at += sequence->length;
             continue;
         }
-        if (codePoint >= 0x10000) {
-            codePoint -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(codePoint));
-        }
-        i += length;
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        text.push_back(static_cast<char16_t>(((byte & 0xC0) == 0x80 ? 0xDC00 : 0xD800) | byte));
+        ++at;
     }
     return text;
 }
@@ -67,7 +62,7 @@ bool isNumberText(std::u16string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::u16string note = decodeLeniently(data, size);
+    const std::u16string note = decodeLeniently(std::string_view(reinterpret_cast<const char *>(data), size));
     const std::vector<std::u16string_view> lines = tallyleaf::CalcEngine::splitLines(note);
     const std::vector<tallyleaf::LineResult> results = tallyleaf::CalcEngine(lines).evaluate();
 

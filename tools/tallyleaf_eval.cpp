@@ -1,13 +1,13 @@
 // tallyleaf-eval: evaluates a note file the way the window does and prints
 // one result per line, for scripts, terminals and benchmarks.
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
+#include "engine/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,66 +68,6 @@ bool readAll(const std::string &path, std::string &bytes, std::string &reason)
     if (file != stdin)
         std::fclose(file);
     return !failed;
-}
-
-/// Decodes strict UTF-8 into UTF-16: no overlong forms, no encoded
-/// surrogates, nothing above U+10FFFF, no truncated sequence. On failure,
-/// returns the offset of the first byte of the offending sequence.
-std::optional<std::size_t> decodeUtf8(std::string_view bytes, std::u16string &text)
-{
-    text.reserve(bytes.size());
-    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const auto isContinuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const unsigned char lead = byteAt(i);
-        if (lead < 0x80) {
-            text.push_back(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t codePoint = 0;
-        unsigned char secondMin = 0x80, secondMax = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            if (lead == 0xE0)
-                secondMin = 0xA0; // shorter forms are overlong
-            if (lead == 0xED)
-                secondMax = 0x9F; // U+D800 to U+DFFF are surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-            if (lead == 0xF0)
-                secondMin = 0x90; // shorter forms are overlong
-            if (lead == 0xF4)
-                secondMax = 0x8F; // beyond U+10FFFF
-        } else {
-            return i;
-        }
-        if (i + length > bytes.size())
-            return i;
-        if (byteAt(i + 1) < secondMin || byteAt(i + 1) > secondMax)
-            return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            if (!isContinuation(byteAt(i + k)))
-                return i;
-            codePoint = (codePoint << 6) | (byteAt(i + k) & 0x3F);
-        }
-        if (codePoint >= 0x10000) {
-            codePoint -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(codePoint));
-        }
-        i += length;
-    }
-    return std::nullopt;
 }
 
 /// Collects output and hands it to stdout in large blocks.
@@ -227,14 +167,14 @@ int run(const Options &options)
         reportFailure(name, reason);
         return 1;
     }
-    std::u16string text;
-    if (const std::optional<std::size_t> offset = decodeUtf8(bytes, text)) {
-        reportFailure(name, "invalid UTF-8 at byte offset " + std::to_string(*offset));
+    const tallyleaf::Utf8Decoding note = tallyleaf::decodeUtf8(bytes);
+    if (note.errorOffset) {
+        reportFailure(name, "invalid UTF-8 at byte offset " + std::to_string(*note.errorOffset));
         return 1;
     }
 
     const std::vector<tallyleaf::LineResult> results =
-        tallyleaf::CalcEngine(tallyleaf::CalcEngine::splitLines(text)).evaluate();
+        tallyleaf::CalcEngine(tallyleaf::CalcEngine::splitLines(note.text)).evaluate();
 
     Output out;
     if (options.annotate) {

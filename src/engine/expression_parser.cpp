@@ -1,4 +1,4 @@
-#include "expression_parser.h"
+#include "engine/expression_parser.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,4 @@
-#include "number_format.h"
-
-#include "calc_engine.h"
+#include "engine/number_format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace tallyleaf {
+
+/// The display text of a finite value: whole numbers as exact decimal digits,
+/// others rounded to ten decimals (exact ties away from zero) with trailing
+/// zeros removed. "." is always the decimal point.
+std::u16string formatNumber(double v);
+
+/// The text that a "$N" reference to a line with value `v` is replaced by:
+/// the shortest round-trip digits, plain between 1e-6 and 1e21 with ".0" on
+/// whole numbers, exponent notation otherwise.
+std::u16string referenceText(double v);
 
 /// Room for any display text: the exact digits of the largest double (309),
 /// a sign, and some spare.

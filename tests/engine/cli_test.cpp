@@ -193,7 +193,7 @@ TEST_F(TallyleafEval, OptionsAndUsage)
     };
     const OptionCase cases[] = {
         {"help", "--help", 0, "Usage: tallyleaf-eval", ""},
-        {"version", "--version", 0, "tallyleaf-eval 0.1.0\n", ""},
+        {"version", "--version", 0, "tallyleaf-eval " TALLYLEAF_VERSION "\n", ""},
         {"unknown option", "--frobnicate", 2, "", "unknown option --frobnicate"},
         {"two files", "a b", 2, "", "more than one file"},
     };

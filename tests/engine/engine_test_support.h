@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
 
 #include <gtest/gtest.h>
 

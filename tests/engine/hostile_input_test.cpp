@@ -2,7 +2,7 @@
 // control characters and broken UTF-16. Each line must come out as "Error"
 // or as a value, and the engine must keep going.
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
 
 #include "engine_test_support.h"
 

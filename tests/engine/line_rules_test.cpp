@@ -1,4 +1,4 @@
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
 
 #include <gtest/gtest.h>
 

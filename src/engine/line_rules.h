@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tallyleaf {
+
+/// A line cut down to what gets evaluated. Both views point into the line.
+struct ParsedLine {
+    std::u16string_view expression;          ///< never empty
+    std::optional<std::u16string_view> variable; ///< set for an assignment line
+};
+
+/// The expression of a line, with what the scan that found it learned on
+/// the way, so that evaluating it needs no second pass over the line.
+struct LineExpression {
+    ParsedLine parsed;
+    bool hasReference = false;      ///< the expression holds a "$" that may start a line reference
+    std::uint32_t variableHash = 0; ///< VariableMap's hash of the assigned name, if any
+};
+
+/// Applies the line rules, in order; the first that applies decides: blank
+/// lines and comments hold nothing, then an assignment, then a label's value,
+/// then a line that looks like an expression as a whole; anything else is
+/// text and gives nothing.
+std::optional<LineExpression> findExpression(std::u16string_view line) noexcept;
+
+} // namespace tallyleaf
