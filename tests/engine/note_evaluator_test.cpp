@@ -2,7 +2,7 @@
 // sequence of rewinds and new lines, its outcomes are those of evaluating the
 // same note from scratch.
 
-#include "calc_engine.h"
+#include "engine/calc_engine.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>
