@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-material-design-icons-iconfont
     xvfb xauth
+    g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 
 missing=()
