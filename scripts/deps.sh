@@ -11,6 +11,7 @@ packages=(
     fonts-dejavu-core fonts-material-design-icons-iconfont fonts-roboto-unhinted
     xvfb xauth
     librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
+    g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 
 missing=()

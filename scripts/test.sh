@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test with ctest:
 # the engine, window and install tests, then builds the Debian package and
 # checks it with lintian, runs the engine tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and ends with a bounded fuzzing run of the
-# engine.
+# and UndefinedBehaviorSanitizer, cross-builds the engine and CLI tests for
+# Windows x64 and runs them under Wine, and ends with a bounded fuzzing run
+# of the engine.
 # TALLYLEAF_FUZZ_SECONDS sets the fuzzing time (default 60, 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,12 +29,15 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee -a "$log"
 
+echo "== engine and CLI tests for Windows x64 under Wine"
+bash scripts/windows-test.sh | tee -a "$log"
+
 seconds=${TALLYLEAF_FUZZ_SECONDS:-60}
 if [ "$seconds" -gt 0 ]; then
     echo "== fuzzing the engine for ${seconds} s"
     bash fuzz/run.sh "$seconds"
 fi
 
-# Both ctest runs in one closing line.
+# Every ctest run in one closing line.
 awk '/tests failed out of/ { failed += $(NF - 5); total += $NF }
      END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$log"

@@ -4,20 +4,17 @@
 #include "engine/calc_engine.h"
 #include "engine/utf8.h"
 
+#include "cli_platform.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace {
+
+namespace cli = tallyleaf::cli;
 
 constexpr std::string_view UsageText =
     "Usage: tallyleaf-eval [--annotate] [FILE|-]\n"
@@ -37,8 +34,7 @@ struct Options {
 
 void reportFailure(std::string_view name, std::string_view reason)
 {
-    std::fprintf(stderr, "tallyleaf-eval: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(reason.size()), reason.data());
+    cli::writeError("tallyleaf-eval: " + std::string(name) + ": " + std::string(reason) + "\n");
 }
 
 /// Reads all bytes of the file, or of standard input for "-". On failure,
@@ -47,24 +43,18 @@ bool readAll(const std::string &path, std::string &bytes, std::string &reason)
 {
     std::FILE *file = stdin;
     if (path != "-") {
-        file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) {
-            reason = std::strerror(errno);
+        file = cli::openForReading(path, reason);
+        if (file == nullptr)
             return false;
-        }
-    } else {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
     }
     char chunk[1 << 16];
     std::size_t got = 0;
-    errno = 0;
+    cli::clearStreamError();
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         bytes.append(chunk, got);
     const bool failed = std::ferror(file) != 0;
     if (failed)
-        reason = errno != 0 ? std::strerror(errno) : "read error";
+        reason = cli::lastStreamError();
     if (file != stdin)
         std::fclose(file);
     return !failed;
@@ -176,6 +166,7 @@ int run(const Options &options)
     const std::vector<tallyleaf::LineResult> results =
         tallyleaf::CalcEngine(tallyleaf::CalcEngine::splitLines(note.text)).evaluate();
 
+    cli::clearStreamError();
     Output out;
     if (options.annotate) {
         // Line feeds split UTF-8 and UTF-16 alike, so the byte lines match the
@@ -200,7 +191,7 @@ int run(const Options &options)
     }
     out.flush();
     if (out.failed() || std::fflush(stdout) != 0) {
-        reportFailure("<stdout>", std::strerror(errno));
+        reportFailure("<stdout>", cli::lastStreamError());
         return 1;
     }
     return 0;
@@ -210,10 +201,10 @@ int run(const Options &options)
 
 int main(int argc, char **argv)
 {
+    cli::prepareStandardStreams();
     Options options;
     bool pathGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+    for (const std::string &argument : cli::arguments(argc, argv)) {
         if (argument == "--help") {
             std::fwrite(UsageText.data(), 1, UsageText.size(), stdout);
             return 0;
@@ -225,20 +216,15 @@ int main(int argc, char **argv)
         if (argument == "--annotate") {
             options.annotate = true;
         } else if (argument.starts_with("-") && argument != "-") {
-            std::fprintf(stderr, "tallyleaf-eval: unknown option %s\n%.*s", argv[i], static_cast<int>(UsageText.size()),
-                         UsageText.data());
+            cli::writeError("tallyleaf-eval: unknown option " + argument + "\n" + std::string(UsageText));
             return 2;
         } else if (pathGiven) {
-            std::fprintf(stderr, "tallyleaf-eval: more than one file given\n%.*s", static_cast<int>(UsageText.size()),
-                         UsageText.data());
+            cli::writeError("tallyleaf-eval: more than one file given\n" + std::string(UsageText));
             return 2;
         } else {
             options.path = argument;
             pathGiven = true;
         }
     }
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     return run(options);
 }

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,19 +31,133 @@ struct EvalRun {
     std::string err;
 };
 
+/// The UTF-8 bytes of a path, as the program takes and prints it.
+std::string utf8(const fs::path &path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+fs::path fromUtf8(std::string_view bytes)
+{
+    return fs::path(std::u8string(bytes.begin(), bytes.end()));
+}
+
+#ifdef _WIN32
+
+std::wstring wide(std::string_view bytes)
+{
+    return fromUtf8(bytes).wstring();
+}
+
+/// Quotes an argument so that the program's command line parser gives it
+/// back unchanged.
+std::wstring quoted(const std::wstring &argument)
+{
+    std::wstring text = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        text.push_back(c);
+    }
+    text.append(2 * backslashes, L'\\');
+    text.push_back(L'"');
+    return text;
+}
+
+/// The system's text for `code`, as the program reports it.
+std::string systemMessage(DWORD code)
+{
+    wchar_t buffer[512];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                  buffer, 512, nullptr);
+    while (length > 0 && std::wcschr(L"\r\n .", buffer[length - 1]) != nullptr)
+        --length;
+    return utf8(fs::path(std::wstring(buffer, length)));
+}
+
+/// Runs the program with its standard streams on files; returns its exit code.
+int runProgram(const std::vector<std::string> &arguments, const fs::path &input, const fs::path &out,
+               const fs::path &err)
+{
+    std::wstring commandLine = quoted(wide(TALLYLEAF_EVAL));
+    for (const std::string &argument : arguments)
+        commandLine += L" " + quoted(wide(argument));
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto open = [&](const fs::path &path, DWORD access, DWORD disposition) {
+        return CreateFileW(path.empty() ? L"NUL" : path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherited, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = open(input, GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = open(out, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = open(err, GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION process{};
+    DWORD status = static_cast<DWORD>(-1);
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
+        CloseHandle(handle);
+    return static_cast<int>(status);
+}
+
+#else
+
+std::string quoted(const std::string &argument)
+{
+    std::string text = "'";
+    for (const char c : argument) {
+        if (c == '\'')
+            text.append("'\\''");
+        else
+            text.push_back(c);
+    }
+    text.push_back('\'');
+    return text;
+}
+
+/// Runs the program with its standard streams on files; returns its exit code.
+int runProgram(const std::vector<std::string> &arguments, const fs::path &input, const fs::path &out,
+               const fs::path &err)
+{
+    std::string command = quoted(TALLYLEAF_EVAL);
+    for (const std::string &argument : arguments)
+        command.append(" ").append(quoted(argument));
+    if (!input.empty())
+        command.append(" <").append(quoted(input.string()));
+    command.append(" >").append(quoted(out.string())).append(" 2>").append(quoted(err.string()));
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#endif
+
 class TallyleafEval : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tallyleaf-eval-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        std::random_device random;
+        do
+            m_dir = fs::temp_directory_path() / ("tallyleaf-eval-test-" + std::to_string(random()));
+        while (!fs::create_directory(m_dir));
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
     fs::path write(const std::string &name, std::string_view bytes) const
     {
-        const fs::path path = m_dir / name;
+        const fs::path path = m_dir / fromUtf8(name);
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
@@ -46,24 +168,23 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    /// Runs the program with `arguments` (already quoted for the shell).
-    EvalRun run(const std::string &arguments) const
+    /// Runs the program with `arguments`, its standard input read from
+    /// `input` when one is given.
+    EvalRun run(const std::vector<std::string> &arguments, const fs::path &input = {}) const
     {
         const fs::path out = m_dir / "stdout.txt";
         const fs::path err = m_dir / "stderr.txt";
-        const std::string command = "'" TALLYLEAF_EVAL "' " + arguments + " >'" + out.string() + "' 2>'" +
-                                    err.string() + "'";
-        const int status = std::system(command.c_str());
         EvalRun result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.status = runProgram(arguments, input, out, err);
         result.out = read(out);
         result.err = read(err);
         return result;
     }
 
-    EvalRun runOn(std::string_view note, const std::string &options = "") const
+    EvalRun runOn(std::string_view note, std::vector<std::string> options = {}) const
     {
-        return run(options + " '" + write("note.txt", note).string() + "'");
+        options.push_back(utf8(write("note.txt", note)));
+        return run(options);
     }
 
     fs::path m_dir;
@@ -88,7 +209,7 @@ TEST_F(TallyleafEval, PrintsOneLinePerNoteLine)
         {"byte order mark is white space", "\xEF\xBB\xBF" "2+2", "4\n"},
         {"no-break space is white space", "\xC2\xA0" "2+2\n2\xC2\xA0+2", "4\nError\n"},
         {"references", "2+3\n$1*2\n10^-7\n$3*1", "5\n10\n0.0000001\nError\n"},
-        {"huge whole number", "2^70", "1180591620717411303424\n"},
+        {"huge whole number", "1099511627776*1073741824", "1180591620717411303424\n"},
         {"largest code point", "\xF4\x8F\xBF\xBF: 1+1", "2\n"},
         {"code point before the surrogates", "\xED\x9F\xBF: 1+1", "2\n"},
     };
@@ -124,7 +245,7 @@ TEST_F(TallyleafEval, RejectsInvalidUtf8)
     };
     for (const InvalidCase &c : cases) {
         const fs::path path = write("bad.note", c.bytes);
-        const EvalRun result = run("'" + path.string() + "'");
+        const EvalRun result = run({utf8(path)});
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_NE(result.err.find("bad.note"), std::string::npos) << c.name << ": " << result.err;
@@ -136,31 +257,108 @@ TEST_F(TallyleafEval, RejectsInvalidUtf8)
 TEST_F(TallyleafEval, ReportsFilesItCannotRead)
 {
     const fs::path missing = m_dir / "missing.note";
-    EvalRun result = run("'" + missing.string() + "'");
+#ifdef _WIN32
+    const std::string notFound = systemMessage(ERROR_FILE_NOT_FOUND);
+#else
+    const std::string notFound = std::strerror(ENOENT);
+#endif
+    EvalRun result = run({utf8(missing)});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("missing.note"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("No such file"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "tallyleaf-eval: " + utf8(missing) + ": " + notFound + "\n");
 
-    result = run("'" + m_dir.string() + "'");
+    result = run({utf8(m_dir)});
     EXPECT_EQ(result.status, 1) << "a folder";
     EXPECT_EQ(result.out, "") << "a folder";
-    EXPECT_NE(result.err.find(m_dir.string()), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(utf8(m_dir)), std::string::npos) << result.err;
 }
 
 TEST_F(TallyleafEval, ReadsStandardInput)
 {
     const fs::path note = write("in.note", "x = 4\nx^2\n");
     for (const char *argument : {"", "-"}) {
-        const EvalRun result = run(std::string(argument) + " <'" + note.string() + "'");
+        const EvalRun result = run(*argument == '\0' ? std::vector<std::string>{} : std::vector<std::string>{argument},
+                                   note);
         EXPECT_EQ(result.status, 0) << "argument '" << argument << "'";
         EXPECT_EQ(result.out, "4\n16\n\n") << "argument '" << argument << "'";
     }
     const fs::path bad = write("bad-in.note", "\xC0\x80");
-    const EvalRun result = run("- <'" + bad.string() + "'");
+    const EvalRun result = run({"-"}, bad);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("stdin"), std::string::npos) << result.err;
+}
+
+TEST_F(TallyleafEval, ReadsFilesWithUnicodeNames)
+{
+    const char *const names[] = {
+        "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82.note",                                     // Cyrillic
+        "\xE6\x95\xB0\xE5\xAD\x97 \xE7\xAC\x94\xE8\xAE\xB0.note",                        // CJK, with a space
+        "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82 \xE6\x95\xB0 \xF0\x9F\x98\x80.note",                // all three and an emoji
+        "\xF0\x9F\x98\x80\xF0\x9F\x93\x9D",                                           // emoji only, no extension
+    };
+    for (const char *name : names) {
+        const fs::path path = write(name, "x = 6\nx*7");
+        const EvalRun result = run({utf8(path)});
+        EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_EQ(result.out, "6\n42\n") << name;
+        EXPECT_EQ(result.err, "") << name;
+
+        const fs::path bad = write(std::string("bad ") + name, "\xFF");
+        const EvalRun failed = run({utf8(bad)});
+        EXPECT_EQ(failed.status, 1) << name;
+        EXPECT_EQ(failed.err, "tallyleaf-eval: " + utf8(bad) + ": invalid UTF-8 at byte offset 0\n") << name;
+    }
+
+    const fs::path folder = m_dir / fromUtf8("\xE7\xAC\x94\xE8\xAE\xB0 \xF0\x9F\x98\x80");
+    fs::create_directory(folder);
+    std::ofstream(folder / "n.note", std::ios::binary) << "1/4";
+    const EvalRun inFolder = run({utf8(folder / "n.note")});
+    EXPECT_EQ(inFolder.status, 0) << inFolder.err;
+    EXPECT_EQ(inFolder.out, "0.25\n") << "a file in a folder with a Unicode name";
+}
+
+TEST_F(TallyleafEval, StandardInputKeepsCarriageReturns)
+{
+    // Each note ends its lines with carriage returns in its own way; standard
+    // input must give the same lines as the file.
+    const std::string_view notes[] = {
+        "1+1\r",
+        "a = 2\r\r\n\r\na*3",
+        "Caf\xC3\xA9: 2+2\r\n// c\r\nsum: $1 * 2\r\n",
+    };
+    for (const std::string_view note : notes) {
+        const fs::path path = write("crlf.note", note);
+        for (const std::vector<std::string> &options : {std::vector<std::string>{}, {"--annotate"}}) {
+            std::vector<std::string> fromFile = options;
+            fromFile.push_back(utf8(path));
+            std::vector<std::string> fromInput = options;
+            fromInput.push_back("-");
+            const EvalRun file = run(fromFile);
+            const EvalRun input = run(fromInput, path);
+            EXPECT_EQ(file.status, 0);
+            EXPECT_EQ(input.status, 0);
+            EXPECT_EQ(input.out, file.out) << testing::PrintToString(note) << " " << options.size();
+        }
+    }
+    const fs::path path = write("crlf.note", "2+3\r\n4*2\r\n");
+    EXPECT_EQ(run({}, path).out, "5\n8\n\n");
+    EXPECT_EQ(run({"--annotate"}, path).out, "2+3  5\n4*2  8\n\n");
+}
+
+TEST_F(TallyleafEval, EndsEveryLineWithALineFeedAlone)
+{
+    const fs::path note = write("lines.note", "1+1\n2+2\nx: 3\n");
+    const std::vector<std::string> runs[] = {
+        {utf8(note)}, {"--annotate", utf8(note)}, {"--help"}, {"--version"}, {"--frobnicate"}, {utf8(m_dir / "gone")},
+    };
+    for (const std::vector<std::string> &arguments : runs) {
+        const EvalRun result = run(arguments);
+        const std::string both = result.out + result.err;
+        EXPECT_FALSE(both.empty()) << arguments.front();
+        EXPECT_EQ(both.find('\r'), std::string::npos) << arguments.front() << ": " << testing::PrintToString(both);
+        EXPECT_EQ(both.back(), '\n') << arguments.front();
+    }
 }
 
 TEST_F(TallyleafEval, AnnotatesInOneColumn)
@@ -177,7 +375,7 @@ TEST_F(TallyleafEval, AnnotatesInOneColumn)
                                  "food: rent / 4           300\n"
                                  "a very long line of prose without any value\n"
                                  "oops: 1/0              Error\n";
-    const EvalRun result = runOn(note, "--annotate");
+    const EvalRun result = runOn(note, {"--annotate"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, expected);
 }
@@ -186,16 +384,16 @@ TEST_F(TallyleafEval, OptionsAndUsage)
 {
     struct OptionCase {
         const char *name;
-        std::string arguments;
+        std::vector<std::string> arguments;
         int status;
         std::string_view inOut;
         std::string_view inErr;
     };
     const OptionCase cases[] = {
-        {"help", "--help", 0, "Usage: tallyleaf-eval", ""},
-        {"version", "--version", 0, "tallyleaf-eval " TALLYLEAF_VERSION "\n", ""},
-        {"unknown option", "--frobnicate", 2, "", "unknown option --frobnicate"},
-        {"two files", "a b", 2, "", "more than one file"},
+        {"help", {"--help"}, 0, "Usage: tallyleaf-eval", ""},
+        {"version", {"--version"}, 0, "tallyleaf-eval " TALLYLEAF_VERSION "\n", ""},
+        {"unknown option", {"--frobnicate"}, 2, "", "unknown option --frobnicate"},
+        {"two files", {"a", "b"}, 2, "", "more than one file"},
     };
     for (const OptionCase &c : cases) {
         const EvalRun result = run(c.arguments);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/calc_engine.h"
+#include "engine/number_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,36 @@ inline ::testing::AssertionResult sameResult(std::optional<double> actual, std::
     if (same)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << describe(actual) << ", expected " << describe(expected);
+}
+
+/// The platform's math library, called at run time. Given constant
+/// arguments the compiler works a result out itself, correctly rounded,
+/// where the library the engine calls may differ in the last bits.
+inline double atRunTime(double v)
+{
+    volatile double kept = v;
+    return kept;
+}
+
+inline double platformPow(double x, double y)
+{
+    return std::pow(atRunTime(x), atRunTime(y));
+}
+
+inline double platformSin(double x)
+{
+    return std::sin(atRunTime(x));
+}
+
+inline double platformCos(double x)
+{
+    return std::cos(atRunTime(x));
+}
+
+/// The decimal logarithm as the engine computes it, through ln.
+inline double platformDecimalLog(double x)
+{
+    return std::log(atRunTime(x)) / std::numbers::ln10;
 }
 
 inline std::u16string repeated(std::u16string_view piece, std::size_t count)

@@ -1,0 +1,18 @@
+# Cross-compiles for Windows x64 with Debian's mingw-w64 (posix threads).
+# The C and C++ runtimes and winpthread are linked statically, so the .exe
+# files run on Windows, or under Wine, without any DLL next to them.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TALLYLEAF_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TALLYLEAF_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TALLYLEAF_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${TALLYLEAF_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TALLYLEAF_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -1,0 +1,172 @@
+#include "cli_platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#endif
+
+namespace tallyleaf::cli {
+
+#ifdef _WIN32
+
+namespace {
+
+std::string toUtf8(std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+std::wstring toWide(std::string_view bytes)
+{
+    if (bytes.empty())
+        return {};
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), length);
+    return text;
+}
+
+/// The system's message for `code`, without the full stop and line break
+/// that end it.
+std::string systemMessage(DWORD code)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    if (length == 0)
+        return "system error " + std::to_string(code);
+    std::wstring_view text(buffer, length);
+    while (!text.empty() && std::wstring_view(L"\r\n .").find(text.back()) != std::wstring_view::npos)
+        text.remove_suffix(1);
+    std::string message = toUtf8(text);
+    LocalFree(buffer);
+    return message;
+}
+
+} // namespace
+
+void prepareStandardStreams()
+{
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::vector<std::string> arguments(int, char **)
+{
+    std::vector<std::string> result;
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return result;
+    for (int i = 1; i < count; ++i)
+        result.push_back(toUtf8(wide[i]));
+    LocalFree(wide);
+    return result;
+}
+
+std::FILE *openForReading(const std::string &path, std::string &reason)
+{
+    const HANDLE handle = CreateFileW(toWide(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = systemMessage(GetLastError());
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor == -1) {
+        reason = std::strerror(errno);
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE *file = _fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        _close(descriptor);
+    }
+    return file;
+}
+
+void clearStreamError()
+{
+    errno = 0;
+    SetLastError(0);
+}
+
+std::string lastStreamError()
+{
+    if (const DWORD code = GetLastError(); code != 0)
+        return systemMessage(code);
+    return errno != 0 ? std::strerror(errno) : "input/output error";
+}
+
+void writeError(std::string_view message)
+{
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+        std::fflush(stderr);
+        const std::wstring text = toWide(message);
+        DWORD written = 0;
+        WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    std::fwrite(message.data(), 1, message.size(), stderr);
+}
+
+#else
+
+void prepareStandardStreams() {}
+
+std::vector<std::string> arguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::FILE *openForReading(const std::string &path, std::string &reason)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        reason = std::strerror(errno);
+    return file;
+}
+
+void clearStreamError()
+{
+    errno = 0;
+}
+
+std::string lastStreamError()
+{
+    return errno != 0 ? std::strerror(errno) : "input/output error";
+}
+
+void writeError(std::string_view message)
+{
+    std::fwrite(message.data(), 1, message.size(), stderr);
+}
+
+#endif
+
+} // namespace tallyleaf::cli
