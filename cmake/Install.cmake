@@ -58,6 +58,7 @@ endif()
 
 add_custom_target(tallyleaf-data ALL DEPENDS ${tallyleaf_generated_files})
 
-if(TALLYLEAF_BUILD_TESTS)
+# The installed programs are run by these tests, so a cross build leaves them out.
+if(TALLYLEAF_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/install ${PROJECT_BINARY_DIR}/tests/install)
 endif()

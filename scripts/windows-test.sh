@@ -30,6 +30,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # The server and Wine's own background services start here, away from
 # ctest's output pipes, which they would otherwise hold open after the tests.
+mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1
