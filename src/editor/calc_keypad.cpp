@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace tallyleaf {
 
@@ -80,6 +81,14 @@ constexpr std::array<QStringView, 23> SecondaryLabels{
     u"tan(", u"sqrt(",  u"log(",   u"ln(",    u"abs(",    u"pi",   u"e",
 };
 
+// What a screen reader says for the keys whose labels are symbols.
+constexpr std::array<std::pair<QStringView, QStringView>, 4> SpokenNames{{
+    {u"\u232B", u"Backspace"},
+    {u"\u2190", u"Left"},
+    {u"\u2192", u"Right"},
+    {u"\u23CE", u"New line"},
+}};
+
 constexpr int keyIndex(int page, int row, int column)
 {
     return (page * CalcKeypad::RowCount + row) * CalcKeypad::ColumnCount + column;
@@ -124,6 +133,9 @@ KeyButton::KeyButton(const QString &label, QWidget *parent)
     labelFont.setPixelSize(LabelPixelSize);
     labelFont.setWeight(QFont::Medium);
     setFont(labelFont);
+    const auto spoken = std::ranges::find(SpokenNames, QStringView(label), &std::pair<QStringView, QStringView>::first);
+    if (spoken != SpokenNames.end())
+        setAccessibleName(spoken->second.toString());
 }
 
 QColor KeyButton::backgroundColor() const
