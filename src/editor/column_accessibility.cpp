@@ -173,30 +173,37 @@ QAccessibleInterface *LineColumnAccessible::childAt(int x, int y) const
 void LineColumnAccessible::announceChanges()
 {
     std::vector<std::pair<int, QString>> now = shownRows();
-    const bool sameRows = std::ranges::equal(now, m_announced, {}, &std::pair<int, QString>::first,
-                                             &std::pair<int, QString>::first);
+    const auto shownIn = [](const std::vector<std::pair<int, QString>> &rows, int blockNumber) {
+        return std::ranges::find(rows, blockNumber, &std::pair<int, QString>::first);
+    };
 
-    // Items of lines that left the view go; a reader asks for new ones.
+    // The rows that left the view, as far as a reader has seen them: each
+    // item goes, after the reader was told.
     for (auto it = m_items.begin(); it != m_items.end();) {
-        const int blockNumber = it->first;
-        if (std::ranges::none_of(now, [&](const auto &row) { return row.first == blockNumber; })) {
-            QAccessible::deleteAccessibleInterface(it->second);
-            it = m_items.erase(it);
-        } else {
+        if (shownIn(now, it->first) != now.end()) {
             ++it;
+            continue;
         }
+        if (QAccessibleInterface *item = QAccessible::accessibleInterface(it->second)) {
+            QAccessibleEvent event(item, QAccessible::ObjectDestroyed);
+            rowEventSink(&event);
+        }
+        QAccessible::deleteAccessibleInterface(it->second);
+        it = m_items.erase(it);
     }
 
+    // Rows that came into view are new items; rows that stayed and read
+    // differently now (a new result, or another line after an edit above)
+    // change their names.
     for (const auto &[blockNumber, name] : now) {
-        const auto before = std::ranges::find(m_announced, blockNumber, &std::pair<int, QString>::first);
-        if (before != m_announced.end() && before->second != name) {
+        const auto before = shownIn(m_announced, blockNumber);
+        if (before == m_announced.end()) {
+            QAccessibleEvent event(rowItem(blockNumber), QAccessible::ObjectCreated);
+            rowEventSink(&event);
+        } else if (before->second != name) {
             QAccessibleEvent event(rowItem(blockNumber), QAccessible::NameChanged);
             rowEventSink(&event);
         }
-    }
-    if (!sameRows) {
-        QAccessibleEvent event(this, QAccessible::ObjectReorder);
-        rowEventSink(&event);
     }
     m_announced = std::move(now);
 }

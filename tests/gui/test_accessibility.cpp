@@ -92,12 +92,6 @@ class AccessibilityTest : public QObject {
                 names.append(e.name);
         return names;
     }
-    int listEvents(QAccessible::Event type, LineColumn *column) const
-    {
-        return int(std::ranges::count_if(seenEvents(), [&](const SeenEvent &e) {
-            return e.type == type && e.object == column;
-        }));
-    }
 
 private slots:
     void initTestCase()
@@ -189,14 +183,27 @@ private slots:
         QTRY_COMPARE(rowEvents(QAccessible::NameChanged, column),
                      (QStringList {"Line 1: 1200", "Line 4: 2400"}));
         // The same rows stay in view, and the gutter's names did not change.
-        QCOMPARE(listEvents(QAccessible::ObjectReorder, column), 0);
+        QVERIFY(rowEvents(QAccessible::ObjectCreated, column).isEmpty());
         QVERIFY(rowEvents(QAccessible::NameChanged, m_page->gutter()).isEmpty());
 
-        // A new line changes the set of rows in both lists.
+        // A new line at the end is a new item in both lists.
         settle();
+        c.movePosition(QTextCursor::End);
+        m_page->editor()->setTextCursor(c);
         m_page->newline();
-        QTRY_COMPARE(listEvents(QAccessible::ObjectReorder, column), 1);
-        QTRY_COMPARE(listEvents(QAccessible::ObjectReorder, m_page->gutter()), 1);
+        QTRY_COMPARE(rowEvents(QAccessible::ObjectCreated, column), QStringList {"Line 5: no result"});
+        QTRY_COMPARE(rowEvents(QAccessible::ObjectCreated, m_page->gutter()), QStringList {"Line 5"});
+        QVERIFY(rowEvents(QAccessible::NameChanged, column).isEmpty());
+
+        // A new line at the top renames every row below it.
+        settle();
+        c.movePosition(QTextCursor::Start);
+        m_page->editor()->setTextCursor(c);
+        m_page->newline();
+        QTRY_COMPARE(rowEvents(QAccessible::NameChanged, column),
+                     (QStringList {"Line 1: no result", "Line 2: 1200", "Line 3: Error", "Line 4: no result",
+                                   "Line 5: 2400"}));
+        QCOMPARE(rowEvents(QAccessible::ObjectCreated, column), QStringList {"Line 6: no result"});
     }
 
     void scrollingAnnouncesTheNewRows()
@@ -211,13 +218,19 @@ private slots:
         QVERIFY(shown < 200);
         QCOMPARE(results->child(0)->text(QAccessible::Name), QStringLiteral("Line 1: 2"));
         settle();
+        const QStringList before = childNames(results);
 
         m_page->editor()->verticalScrollBar()->setValue(100);
         const int top = m_page->editor()->firstVisibleBlock().blockNumber();
         QVERIFY(top > 50);
-        QTRY_COMPARE(listEvents(QAccessible::ObjectReorder, m_page->resultsColumn()), 1);
-        QCOMPARE(results->child(0)->text(QAccessible::Name), QStringLiteral("Line %1: %2").arg(top + 1).arg(2 * (top + 1)));
-        QCOMPARE(results->childCount(), int(m_page->resultsColumn()->visibleRows().size()));
+        const QString topName = QStringLiteral("Line %1: %2").arg(top + 1).arg(2 * (top + 1));
+        LineColumn *column = m_page->resultsColumn();
+        // Every row now in view is new, and every row seen before is gone.
+        QTRY_COMPARE(rowEvents(QAccessible::ObjectCreated, column).size(), qsizetype(column->visibleRows().size()));
+        QCOMPARE(rowEvents(QAccessible::ObjectCreated, column).first(), topName);
+        QCOMPARE(rowEvents(QAccessible::ObjectDestroyed, column), before);
+        QCOMPARE(results->child(0)->text(QAccessible::Name), topName);
+        QCOMPARE(results->childCount(), int(column->visibleRows().size()));
     }
 
     void everyButtonHasAName()
