@@ -119,6 +119,7 @@ void TallyleafPage::buildBody()
     m_gutter = new LineGutter(m_editor, card);
     m_resultsColumn = new ResultsColumn(m_editor, card);
     m_resultsColumn->setResults(&m_results);
+    connect(m_resultsColumn, &ResultsColumn::resultCopied, this, [this] { showNotice(QStringLiteral("Copied")); });
     columns->addWidget(m_gutter);
     columns->addWidget(m_editor, 1);
     columns->addWidget(m_resultsColumn);
@@ -134,6 +135,7 @@ void TallyleafPage::buildBody()
         case NoteEditor::Chord::Clear: clearLineOrAll(); break;
         case NoteEditor::Chord::WordLeft: moveCursorWord(-1); break;
         case NoteEditor::Chord::WordRight: moveCursorWord(1); break;
+        case NoteEditor::Chord::CopyResult: copyActiveLineResult(); break;
         }
     });
     connect(m_editor, &NoteEditor::tapped, this, [this] {
@@ -354,6 +356,11 @@ QString TallyleafPage::activeLineText() const
     const QString note = text();
     const auto [base, extent] = selection();
     return commands::activeLineText(note, {base, extent}).toString();
+}
+
+bool TallyleafPage::copyActiveLineResult()
+{
+    return m_resultsColumn->copyResult(m_editor->textCursor().blockNumber());
 }
 
 void TallyleafPage::setTextAndCursor(const QString &newText, qsizetype offset)

@@ -72,6 +72,9 @@ public:
     void clearLineOrAll();
     void evaluateAndAppend();
     QString activeLineText() const;
+    /// Copies the result of the caret's line, when it is a value, and shows
+    /// "Copied"; returns whether it copied.
+    bool copyActiveLineResult();
     /// Replaces the whole note by `text` with a cursor at `offset` (clamped)
     /// and focuses the editor.
     void setTextAndCursor(const QString &text, qsizetype offset);

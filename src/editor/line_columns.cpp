@@ -1,12 +1,19 @@
 #include "editor/line_columns.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 
+#include <utility>
+
+#include "editor/column_accessibility.h"
 #include "editor/note_editor.h"
 #include "style/theme.h"
 
@@ -34,6 +41,10 @@ QFont pixelFont(const QFont &base, int pixels)
 LineColumn::LineColumn(NoteEditor *editor, QWidget *parent) : QWidget(parent), m_editor(editor)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The editor keeps the keyboard focus and its caret whatever the pointer
+    // does here.
+    setFocusPolicy(Qt::NoFocus);
+    installColumnAccessibility();
     // The editor reports every change of its view: scrolling, typing, resizing
     // and relayout. Each one repaints the lines in view.
     connect(editor, &QPlainTextEdit::updateRequest, this, [this] { update(); });
@@ -88,21 +99,66 @@ QRect LineColumn::rowRect(int blockNumber) const
     return found;
 }
 
-void LineColumn::paintEvent(QPaintEvent *)
+int LineColumn::rowAt(const QPoint &pos) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setClipRect(visibleSpan());
-    forEachVisibleRow([&](int number, const QRect &row, qreal baseline) {
-        paintRow(painter, number, row, baseline);
+    int hit = -1;
+    if (!visibleSpan().contains(pos))
+        return hit;
+    forEachVisibleRow([&](int number, const QRect &row, qreal) {
+        if (row.contains(pos))
+            hit = number;
+        return hit < 0 && row.top() <= pos.y();
+    });
+    return hit;
+}
+
+std::vector<int> LineColumn::visibleRows() const
+{
+    std::vector<int> rows;
+    forEachVisibleRow([&](int number, const QRect &, qreal) {
+        rows.push_back(number);
         return true;
     });
+    return rows;
+}
+
+QString LineColumn::rowAccessibleName(int blockNumber) const
+{
+    return QStringLiteral("Line %1").arg(blockNumber + 1);
+}
+
+void LineColumn::paintEvent(QPaintEvent *)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setClipRect(visibleSpan());
+        forEachVisibleRow([&](int number, const QRect &row, qreal baseline) {
+            paintRow(painter, number, row, baseline);
+            return true;
+        });
+    }
+    // Every change of the rows in view (scrolling, typing, new results)
+    // repaints the column; what follows a burst of repaints runs once.
+    if (!m_rowsShownPending) {
+        m_rowsShownPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rowsShownPending = false;
+            rowsShown();
+        });
+    }
+}
+
+void LineColumn::rowsShown()
+{
+    announceShownRows(this);
 }
 
 LineGutter::LineGutter(NoteEditor *editor, QWidget *parent) : LineColumn(editor, parent)
 {
     setObjectName(QStringLiteral("lineGutter"));
     setFont(pixelFont(editor->font(), GutterFontPixels));
+    setAccessibleName(QStringLiteral("Line numbers"));
     auto fit = [this](int lineCount) { setFixedWidth(widthFor(lineCount)); };
     fit(editor->blockCount());
     connect(editor, &QPlainTextEdit::blockCountChanged, this, fit);
@@ -133,6 +189,9 @@ ResultsColumn::ResultsColumn(NoteEditor *editor, QWidget *parent) : LineColumn(e
     setObjectName(QStringLiteral("resultsColumn"));
     setFixedWidth(Width);
     setFont(pixelFont(editor->font(), ResultFontPixels));
+    // Without a button held, moves over the column set the pointer's shape.
+    setMouseTracking(true);
+    setAccessibleName(QStringLiteral("Results"));
 }
 
 void ResultsColumn::setResults(const std::vector<LineResult> *results)
@@ -159,11 +218,36 @@ QString ResultsColumn::shownText(int blockNumber) const
     return fontMetrics().elidedText(fullText(blockNumber), Qt::ElideRight, textWidth());
 }
 
+ResultsColumn::RowKind ResultsColumn::rowKind(int blockNumber) const
+{
+    if (!m_results || blockNumber < 0 || size_t(blockNumber) >= m_results->size())
+        return RowKind::Nothing;
+    const LineResult &result = (*m_results)[size_t(blockNumber)];
+    if (result.isError())
+        return RowKind::Error;
+    return result.text().empty() ? RowKind::Nothing : RowKind::Value;
+}
+
 QColor ResultsColumn::colorFor(int blockNumber) const
 {
-    const bool error = m_results && blockNumber >= 0 && size_t(blockNumber) < m_results->size()
-        && (*m_results)[size_t(blockNumber)].isError();
-    return error ? theme::errorText : theme::resultText;
+    return rowKind(blockNumber) == RowKind::Error ? theme::errorText : theme::resultText;
+}
+
+QString ResultsColumn::rowAccessibleName(int blockNumber) const
+{
+    const QString result = rowKind(blockNumber) == RowKind::Nothing ? QStringLiteral("no result")
+                                                                    : fullText(blockNumber);
+    return QStringLiteral("Line %1: %2").arg(blockNumber + 1).arg(result);
+}
+
+bool ResultsColumn::copyResult(int blockNumber)
+{
+    if (rowKind(blockNumber) != RowKind::Value)
+        return false;
+    const QString text = fullText(blockNumber);
+    QGuiApplication::clipboard()->setText(text);
+    emit resultCopied(text);
+    return true;
 }
 
 void ResultsColumn::paintEvent(QPaintEvent *event)
@@ -191,12 +275,7 @@ bool ResultsColumn::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        int hit = -1;
-        forEachVisibleRow([&](int number, const QRect &row, qreal) {
-            if (row.contains(help->pos()))
-                hit = number;
-            return hit < 0;
-        });
+        const int hit = rowAt(help->pos());
         const QString full = fullText(hit);
         if (hit >= 0 && shownText(hit) != full)
             QToolTip::showText(help->globalPos(), full, this);
@@ -204,7 +283,56 @@ bool ResultsColumn::event(QEvent *event)
             QToolTip::hideText();
         return true;
     }
+    if (event->type() == QEvent::Leave)
+        unsetCursor();
     return LineColumn::event(event);
+}
+
+void ResultsColumn::updatePointer(const QPoint &pos)
+{
+    if (rowKind(rowAt(pos)) == RowKind::Value)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void ResultsColumn::rowsShown()
+{
+    // The results or the rows may have moved under a pointer that rests.
+    if (underMouse())
+        updatePointer(mapFromGlobal(QCursor::pos()));
+    LineColumn::rowsShown();
+}
+
+void ResultsColumn::mouseMoveEvent(QMouseEvent *event)
+{
+    updatePointer(event->position().toPoint());
+    LineColumn::mouseMoveEvent(event);
+}
+
+void ResultsColumn::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedRow = -1;
+    if (event->button() == Qt::LeftButton) {
+        const int row = rowAt(event->position().toPoint());
+        if (rowKind(row) == RowKind::Value) {
+            m_pressedRow = row;
+            event->accept();
+            return;
+        }
+    }
+    LineColumn::mousePressEvent(event);
+}
+
+void ResultsColumn::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = std::exchange(m_pressedRow, -1);
+    if (event->button() == Qt::LeftButton && pressed >= 0 && rowAt(event->position().toPoint()) == pressed) {
+        copyResult(pressed);
+        event->accept();
+        return;
+    }
+    LineColumn::mouseReleaseEvent(event);
 }
 
 } // namespace tallyleaf

@@ -24,9 +24,19 @@ public:
     /// Where the first row of `blockNumber`'s line stands in this column,
     /// or an empty rectangle when that line is out of view.
     QRect rowRect(int blockNumber) const;
+    /// The line whose row holds `pos`, or -1 when none does.
+    int rowAt(const QPoint &pos) const;
+    /// The lines whose rows are in view, from the top.
+    std::vector<int> visibleRows() const;
+    /// What a screen reader says for the row of line `blockNumber`: "Line "
+    /// and the line's number.
+    virtual QString rowAccessibleName(int blockNumber) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /// Runs once after the rows in view were painted, when the event loop is
+    /// next free: the rows drawn are then the rows a reader should be told of.
+    virtual void rowsShown();
     /// Draws the entry of line `blockNumber` in `row`; `baseline` is the
     /// editor's baseline of that row, in this column's coordinates.
     virtual void paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline) = 0;
@@ -37,6 +47,9 @@ protected:
     void forEachVisibleRow(Visit visit) const;
 
     NoteEditor *m_editor;
+
+private:
+    bool m_rowsShownPending = false;
 };
 
 /// The line-number gutter: 34 wide, and wider when the largest line number
@@ -56,9 +69,13 @@ protected:
 
 /// The results column, 128 wide: each line's display text, right-aligned,
 /// "Error" in red; a value cut by the ellipsis shows whole in a tooltip.
+/// A click on a value copies it whole to the clipboard.
 class ResultsColumn : public LineColumn {
     Q_OBJECT
 public:
+    /// What a line's result is, as far as copying and reading it go.
+    enum class RowKind { Nothing, Value, Error };
+
     ResultsColumn(NoteEditor *editor, QWidget *parent);
     static constexpr int Width = 128;
 
@@ -67,17 +84,36 @@ public:
     /// The text drawn for line `blockNumber`, after eliding.
     QString shownText(int blockNumber) const;
     QColor colorFor(int blockNumber) const;
+    /// "Line ", the line's number, ": " and its whole result, or "no result".
+    QString rowAccessibleName(int blockNumber) const override;
+
+    /// Puts the whole result of line `blockNumber` on the clipboard and emits
+    /// resultCopied, when that result is a value; otherwise does nothing and
+    /// returns false.
+    bool copyResult(int blockNumber);
+
+signals:
+    void resultCopied(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline) override;
+    void rowsShown() override;
     bool event(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString fullText(int blockNumber) const;
+    RowKind rowKind(int blockNumber) const;
     int textWidth() const;
+    /// A pointing hand over a row that a click would copy.
+    void updatePointer(const QPoint &pos);
 
     const std::vector<LineResult> *m_results = nullptr;
+    // The line under the last left press, copied if the release ends there.
+    int m_pressedRow = -1;
 };
 
 } // namespace tallyleaf

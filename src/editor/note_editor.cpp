@@ -81,6 +81,10 @@ std::optional<NoteEditor::Chord> NoteEditor::chordFor(const QKeyEvent &event)
         if (mods == Qt::AltModifier)
             return Chord::WordRight;
         break;
+    case Qt::Key_C:
+        if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
+            return Chord::CopyResult;
+        break;
     default:
         break;
     }

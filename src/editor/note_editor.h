@@ -14,7 +14,7 @@ class NoteEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
     /// What a key chord asks for.
-    enum class Chord { Evaluate, Clear, WordLeft, WordRight };
+    enum class Chord { Evaluate, Clear, WordLeft, WordRight, CopyResult };
 
     explicit NoteEditor(QWidget *parent = nullptr);
 

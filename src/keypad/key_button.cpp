@@ -48,6 +48,7 @@ KeyButton::KeyButton(const QString &label, keys::Role role, QWidget *parent)
     labelFont.setPixelSize(LabelPixelSize);
     labelFont.setWeight(QFont::Medium);
     setFont(labelFont);
+    setAccessibleName(keys::spokenName(label).toString());
 }
 
 QColor KeyButton::backgroundColor() const

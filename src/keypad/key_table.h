@@ -63,6 +63,21 @@ inline constexpr std::array<Page, PageCount> Table = [] {
     }};
 }();
 
+/// What a screen reader says for the key labelled `label`: a word for the
+/// keys whose labels are symbols, the label itself for the others.
+inline QStringView spokenName(QStringView label)
+{
+    if (label == Backspace)
+        return u"Backspace";
+    if (label == Left)
+        return u"Left";
+    if (label == Right)
+        return u"Right";
+    if (label == Return)
+        return u"New line";
+    return label;
+}
+
 /// The role of the key labelled `label`; Plain for a label no key has.
 inline Role roleOf(QStringView label)
 {
