@@ -132,7 +132,7 @@ private:
 
 /// A wait that gives up after this long, so that a program that never
 /// paints again cannot hang the measurement.
-constexpr double GiveUpMillis = 600'000;
+constexpr double GiveUpMillis = 60'000;
 
 /// Runs the event loop until the evaluation that follows a change has run
 /// (when `evaluationsBefore` is given) and the editor has painted since
