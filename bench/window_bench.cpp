@@ -1,15 +1,25 @@
-// Drives the real window offscreen and prints what a user feels: the time
-// from one keystroke in the editor to the results being up to date and
-// painted, at several note lengths; the time from start to the first shown
-// window; and the peak memory with the note loaded.
+// Drives the real window offscreen beside a bare QPlainTextEdit that holds the
+// same note, in a window of the same size with the same font, and prints what
+// a user feels in each: the time from one keystroke to the results being up
+// to date and painted, the longest stall of the event loop while the rest of
+// the note is brought up to date, the time to load a note, and the peak
+// memory. Each program and note length runs in a process of its own, so that
+// the peak memory is that configuration's alone.
 //
-//   tallyleaf-window-bench [--lines N] [--keystrokes K] [--startup]
+//   tallyleaf-window-bench [--quick] [--lines N] [--keystrokes K]
+//   tallyleaf-window-bench --long-line KB [--long-line KB ...] [--keystrokes K]
+//   tallyleaf-window-bench --startup
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTextCursor>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 
 #include <sys/resource.h>
 
@@ -17,6 +27,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/app_shell.h"
@@ -24,6 +38,7 @@
 #include "editor/note_editor.h"
 #include "sample_note.h"
 #include "style/theme.h"
+#include "window_bench_report.h"
 
 namespace {
 
@@ -42,92 +57,275 @@ long peakMemoryKiB()
     return usage.ru_maxrss;
 }
 
-// One key press and release in the editor, as the keyboard sends them, then
-// the event loop until the note was evaluated and the window painted.
-double keystroke(tallyleaf::TallyleafPage &page, Qt::Key key, const QString &text)
+/// Counts the paint events of one widget, so that a measurement can wait
+/// until what changed has been painted.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+/// One of the programs under measurement: a window with an editor in it.
+class Subject {
+public:
+    virtual ~Subject() = default;
+    virtual QWidget *window() = 0;
+    virtual QPlainTextEdit *editor() = 0;
+    /// Replaces the whole text, the way opening a file does.
+    virtual void load(const QString &text) = 0;
+    /// Counts the evaluations after changes; stays 0 where nothing evaluates.
+    virtual int evaluationCount() const { return 0; }
+    virtual bool evaluates() const { return false; }
+    virtual bool resultsComplete() const { return true; }
+};
+
+class PageSubject : public Subject {
+public:
+    PageSubject()
+    {
+        m_page.resize(tallyleaf::theme::WindowSize);
+        m_page.show();
+        QCoreApplication::processEvents();
+        m_page.toggleEditMode();
+    }
+    QWidget *window() override { return &m_page; }
+    QPlainTextEdit *editor() override { return m_page.editor(); }
+    void load(const QString &text) override { m_page.setTextAndCursor(text, 0); }
+    int evaluationCount() const override { return m_page.evaluationCount(); }
+    bool evaluates() const override { return true; }
+    bool resultsComplete() const override { return m_page.resultsComplete(); }
+
+private:
+    tallyleaf::TallyleafPage m_page;
+};
+
+class BareSubject : public Subject {
+public:
+    explicit BareSubject(bool wrap)
+    {
+        // The font of the page's editor, taken from an editor made for that.
+        m_editor.setFont(tallyleaf::NoteEditor().font());
+        if (!wrap)
+            m_editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_editor.resize(tallyleaf::theme::WindowSize);
+        m_editor.show();
+        QCoreApplication::processEvents();
+        m_editor.setFocus();
+    }
+    QWidget *window() override { return &m_editor; }
+    QPlainTextEdit *editor() override { return &m_editor; }
+    void load(const QString &text) override { m_editor.setPlainText(text); }
+
+private:
+    QPlainTextEdit m_editor;
+};
+
+/// A wait that gives up after this long, so that a program that never
+/// paints again cannot hang the measurement.
+constexpr double GiveUpMillis = 60'000;
+
+/// Runs the event loop until the evaluation that follows a change has run
+/// (when `evaluationsBefore` is given) and the editor has painted since
+/// `paintsBefore`; one more turn after the evaluation lets the posted paint
+/// happen.
+void untilPainted(Subject &subject, const PaintCounter &paints, int paintsBefore,
+                  std::optional<int> evaluationsBefore)
 {
-    const int before = page.evaluationCount();
+    const Clock::time_point start = Clock::now();
+    if (evaluationsBefore && subject.evaluates()) {
+        while (subject.evaluationCount() == *evaluationsBefore && millisSince(start) < GiveUpMillis)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    while (paints.count() == paintsBefore && millisSince(start) < GiveUpMillis)
+        QCoreApplication::processEvents();
+}
+
+/// One key press and release in the editor, as the keyboard sends them, then
+/// the event loop until the results are up to date and painted.
+double keystroke(Subject &subject, const PaintCounter &paints, Qt::Key key, const QString &text)
+{
+    const int evaluationsBefore = subject.evaluationCount();
+    const int paintsBefore = paints.count();
     const Clock::time_point t0 = Clock::now();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(page.editor(), &press);
-    QApplication::sendEvent(page.editor(), &release);
-    while (page.evaluationCount() == before)
-        QCoreApplication::processEvents();
-    // The frame: whatever the change asked to repaint.
-    QCoreApplication::processEvents();
+    QApplication::sendEvent(subject.editor(), &press);
+    QApplication::sendEvent(subject.editor(), &release);
+    untilPainted(subject, paints, paintsBefore, evaluationsBefore);
     return millisSince(t0);
 }
 
-// One press of a keypad key, the same way: the command, then the event loop
-// until the note was evaluated and the window painted.
-double keypadPress(tallyleaf::TallyleafPage &page, const QString &label)
+/// Runs the event loop until no work is left in the background, timing each
+/// turn; returns the longest.
+double longestStall(Subject &subject)
 {
-    const int before = page.evaluationCount();
-    const Clock::time_point t0 = Clock::now();
-    page.onKeyPress(label);
-    while (page.evaluationCount() == before)
+    double longest = 0;
+    do {
+        const Clock::time_point t0 = Clock::now();
         QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return millisSince(t0);
+        longest = std::max(longest, millisSince(t0));
+    } while (!subject.resultsComplete());
+    return longest;
 }
 
-struct Stats {
-    double median;
-    double p95;
-    double max;
+void printFigure(const std::string &name, double value)
+{
+    std::printf("figure %s %.4f\n", name.c_str(), value);
+}
+
+/// Loads `text`, prints the load time and the stall after it, and returns
+/// the editor's paint counter.
+PaintCounter *loadAndReport(Subject &subject, const QString &text)
+{
+    auto *paints = new PaintCounter(subject.editor()->viewport());
+    const int evaluationsBefore = subject.evaluationCount();
+    const int paintsBefore = paints->count();
+    const Clock::time_point t0 = Clock::now();
+    subject.load(text);
+    untilPainted(subject, *paints, paintsBefore, evaluationsBefore);
+    printFigure("load", millisSince(t0));
+    printFigure("load.stall", longestStall(subject));
+    return paints;
+}
+
+/// Where a series of keystrokes goes, and which part of the note is in view.
+struct EditPosition {
+    const char *name;
+    int block;
+    enum class View { Cursor, Top, End } view;
 };
 
-Stats stats(std::vector<double> v)
+qreal widthOf(const QFontMetricsF &metrics, const QTextBlock &block)
 {
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
-    return {at(0.5), at(0.95), v.back()};
+    return metrics.horizontalAdvance(block.text());
 }
 
-int runKeystrokes(int lines, int keystrokes)
+/// Puts the cursor at the end of the position's line, shows the part of the
+/// note the position asks for, and lets the program settle.
+void moveTo(Subject &subject, const PaintCounter &paints, const EditPosition &position)
 {
-    tallyleaf::TallyleafPage page;
-    page.resize(tallyleaf::theme::WindowSize);
-    page.show();
-    QCoreApplication::processEvents();
-    page.toggleEditMode();
-
-    const std::u16string note = tallyleaf::bench::makeNote(size_t(lines));
-    const QString text = QString::fromStdU16String(note);
-    QElapsedTimer load;
-    load.start();
-    // The cursor goes to the end of a line in the middle of the note.
-    page.setTextAndCursor(text, 0);
-    const QTextBlock middle = page.editor()->document()->findBlockByNumber(lines / 2);
-    QTextCursor cursor(middle);
+    QPlainTextEdit *editor = subject.editor();
+    QTextCursor cursor(editor->document()->findBlockByNumber(position.block));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    page.editor()->setTextCursor(cursor);
-    page.evaluateNow();
-    page.repaint();
-    const double loadMs = double(load.nsecsElapsed()) / 1e6;
+    const int paintsBefore = paints.count();
+    editor->setTextCursor(cursor);
+    QScrollBar *bar = editor->verticalScrollBar();
+    if (position.view == EditPosition::View::Top)
+        bar->setValue(bar->minimum());
+    else if (position.view == EditPosition::View::End)
+        bar->setValue(bar->maximum());
+    editor->viewport()->update();
+    untilPainted(subject, paints, paintsBefore, std::nullopt);
+    longestStall(subject);
+}
 
-    std::vector<double> typing;
-    std::vector<double> keypad;
-    std::vector<double> evaluation;
-    for (int i = 0; i < keystrokes; ++i) {
-        typing.push_back(keystroke(page, Qt::Key_7, QStringLiteral("7")));
-        typing.push_back(keystroke(page, Qt::Key_Backspace, QString()));
-        keypad.push_back(keypadPress(page, QStringLiteral("7")));
-        keypad.push_back(keypadPress(page, QStringLiteral("\u232B")));
-        QElapsedTimer eval;
-        eval.start();
-        page.evaluateNow();
-        evaluation.push_back(double(eval.nsecsElapsed()) / 1e6);
+/// Types "7" then Backspace at the position, `pairs` times, and prints the
+/// median and 95th percentile of all keystrokes and the longest stall after
+/// any of them.
+void measurePosition(Subject &subject, const PaintCounter &paints, const EditPosition &position, int pairs)
+{
+    moveTo(subject, paints, position);
+    std::vector<double> times;
+    double stall = 0;
+    const QAbstractTextDocumentLayout *layout = subject.editor()->document()->documentLayout();
+    for (int i = 0; i < pairs; ++i) {
+        times.push_back(keystroke(subject, paints, Qt::Key_7, QStringLiteral("7")));
+        // The editor's record of its widest line, with the "7" typed: when it
+        // is the edited line's own width, Backspace makes the editor measure
+        // every line again.
+        if (i == 0)
+            printFigure(std::string(position.name) + ".layoutWidest", layout->documentSize().width());
+        stall = std::max(stall, longestStall(subject));
+        times.push_back(keystroke(subject, paints, Qt::Key_Backspace, QString()));
+        stall = std::max(stall, longestStall(subject));
     }
-    const Stats s = stats(typing);
-    const Stats k = stats(keypad);
-    const Stats e = stats(evaluation);
-    std::printf("lines %7d  keystroke-to-results median %7.2f ms  p95 %7.2f ms  max %7.2f ms  "
-                "keypad press median %7.2f ms  p95 %7.2f ms  "
-                "(evaluation alone median %6.2f ms)  load %8.1f ms  peak memory %6.1f MiB\n",
-                lines, s.median, s.p95, s.max, k.median, k.p95, e.median, loadMs,
-                double(peakMemoryKiB()) / 1024.0);
+    const tallyleaf::bench::Percentiles p = tallyleaf::bench::percentiles(times);
+    const std::string prefix = position.name;
+    printFigure(prefix + ".median", p.median);
+    printFigure(prefix + ".p95", p.p95);
+    printFigure(prefix + ".stall", stall);
+}
+
+std::unique_ptr<Subject> makeSubject(const std::string &program)
+{
+    if (program == "tallyleaf")
+        return std::make_unique<PageSubject>();
+    return std::make_unique<BareSubject>(program != "bare-nowrap");
+}
+
+/// The measurements of one program on the sample note of `lines` lines.
+int runNoteChild(const std::string &program, int lines, int pairs)
+{
+    const std::unique_ptr<Subject> subject = makeSubject(program);
+    const QString text = QString::fromStdU16String(tallyleaf::bench::makeNote(size_t(lines)));
+    const PaintCounter *paints = loadAndReport(*subject, text);
+
+    // The edited lines must not be the note's widest: when the widest line
+    // gets narrower the editor measures every line of the note again, a
+    // cost that only the position named "widest" is meant to show.
+    const QTextDocument *document = subject->editor()->document();
+    const QFontMetricsF metrics(subject->editor()->font());
+    int widestBlock = 0;
+    qreal widest = -1;
+    for (QTextBlock b = document->firstBlock(); b.isValid(); b = b.next()) {
+        const qreal w = widthOf(metrics, b);
+        if (w > widest) {
+            widest = w;
+            widestBlock = b.blockNumber();
+        }
+    }
+    // The widest line nearest below the middle, to be edited while in view.
+    int widestNearMiddle = widestBlock;
+    for (QTextBlock b = document->findBlockByNumber(lines / 2); b.isValid(); b = b.next()) {
+        if (widthOf(metrics, b) == widest) {
+            widestNearMiddle = b.blockNumber();
+            break;
+        }
+    }
+    const EditPosition positions[] = {
+        {"middle", lines / 2, EditPosition::View::Cursor},
+        {"top", 0, EditPosition::View::Top},
+        {"end", lines - 1, EditPosition::View::End},
+        {"widest", widestNearMiddle, EditPosition::View::Cursor},
+    };
+    const qreal seven = metrics.horizontalAdvance(QStringLiteral("7"));
+    for (const EditPosition &position : positions) {
+        const qreal w = widthOf(metrics, document->findBlockByNumber(position.block)) + seven;
+        printFigure(std::string(position.name) + ".width", w);
+    }
+    printFigure("widest.note", widest);
+    for (const EditPosition &position : positions)
+        measurePosition(*subject, *paints, position, pairs);
+    printFigure("memory", double(peakMemoryKiB()) / 1024.0);
+    return 0;
+}
+
+/// The measurements of one program on a note of one line of `kilobytes`
+/// KiB: "1+1+1…", which offers no place to break the line but anywhere.
+int runLongLineChild(const std::string &program, int kilobytes, int pairs)
+{
+    const std::unique_ptr<Subject> subject = makeSubject(program);
+    QString text;
+    const qsizetype length = qsizetype(kilobytes) * 1024;
+    text.reserve(length);
+    while (text.size() + 2 <= length)
+        text += QStringLiteral("1+");
+    text += u'1';
+    const PaintCounter *paints = loadAndReport(*subject, text);
+    measurePosition(*subject, *paints, {"line", 0, EditPosition::View::End}, pairs);
+    printFigure("memory", double(peakMemoryKiB()) / 1024.0);
     return 0;
 }
 
@@ -144,34 +342,146 @@ int runStartup()
     return 0;
 }
 
+/// Runs this program again as a child that measures one configuration, and
+/// reads back the figures it prints.
+tallyleaf::bench::Figures runChild(const QStringList &arguments, int timeoutSeconds)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    tallyleaf::bench::Figures figures;
+    if (!child.waitForFinished(timeoutSeconds * 1000)) {
+        child.kill();
+        child.waitForFinished();
+        figures["timed-out"] = timeoutSeconds;
+        return figures;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 3 && words[0] == "figure")
+            figures[words[1].toStdString()] = words[2].toDouble();
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        figures["failed"] = 1;
+    return figures;
+}
+
+struct Options {
+    std::vector<int> lengths {1'000, 100'000, 1'000'000};
+    std::vector<int> longLines;
+    int pairs = 20;
+    bool pairsGiven = false;
+    bool startup = false;
+    int timeoutSeconds = 900;
+    std::string child;
+    int childLines = 0;
+    int childKilobytes = 0;
+};
+
+void usage(const char *program)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--quick] [--lines N] [--keystrokes K] [--long-line KB]... [--timeout S] [--startup]\n"
+                 "  --lines N       one note length instead of 1,000, 100,000 and 1,000,000 lines\n"
+                 "  --quick         1,000 and 100,000 lines only\n"
+                 "  --keystrokes K  pairs of \"7\" and Backspace per edit position (20; 3 for long lines)\n"
+                 "  --long-line KB  load and keystrokes on a note of one line of KB KiB\n"
+                 "  --timeout S     give up on one program and length after S seconds (900)\n"
+                 "  --startup       time from start to the first shown window\n",
+                 program);
+}
+
+bool parse(int argc, char *argv[], Options &options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const auto is = [&](const char *name) { return !std::strcmp(argv[i], name); };
+        const bool hasValue = i + 1 < argc;
+        if (is("--lines") && hasValue)
+            options.lengths = {std::max(1, std::atoi(argv[++i]))};
+        else if (is("--quick"))
+            options.lengths = {1'000, 100'000};
+        else if (is("--keystrokes") && hasValue) {
+            options.pairs = std::max(1, std::atoi(argv[++i]));
+            options.pairsGiven = true;
+        } else if (is("--long-line") && hasValue)
+            options.longLines.push_back(std::max(1, std::atoi(argv[++i])));
+        else if (is("--timeout") && hasValue)
+            options.timeoutSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (is("--startup"))
+            options.startup = true;
+        else if (is("--child") && hasValue)
+            options.child = argv[++i];
+        else if (is("--child-lines") && hasValue)
+            options.childLines = std::atoi(argv[++i]);
+        else if (is("--child-kilobytes") && hasValue)
+            options.childKilobytes = std::atoi(argv[++i]);
+        else
+            return false;
+    }
+    return true;
+}
+
+int runParent(const Options &options)
+{
+    using tallyleaf::bench::Figures;
+    const QStringList pairs {QStringLiteral("--keystrokes"), QString::number(options.pairs)};
+    if (!options.longLines.empty()) {
+        const QStringList longPairs {QStringLiteral("--keystrokes"), QString::number(options.pairsGiven ? options.pairs : 3)};
+        std::vector<tallyleaf::bench::LongLineRow> rows;
+        for (int kilobytes : options.longLines) {
+            tallyleaf::bench::LongLineRow row {kilobytes, {}, {}, {}};
+            for (auto [program, figures] : {std::pair {"tallyleaf", &row.page}, std::pair {"bare", &row.bare},
+                                            std::pair {"bare-nowrap", &row.bareNoWrap}}) {
+                std::fprintf(stderr, "measuring %s, one line of %d KiB\n", program, kilobytes);
+                *figures = runChild(QStringList {QStringLiteral("--child"), QString::fromLatin1(program),
+                                                 QStringLiteral("--child-kilobytes"), QString::number(kilobytes)}
+                                        + longPairs,
+                                    options.timeoutSeconds);
+            }
+            rows.push_back(row);
+        }
+        std::fputs(tallyleaf::bench::longLineTable(rows).c_str(), stdout);
+        return 0;
+    }
+    std::vector<tallyleaf::bench::NoteRow> rows;
+    for (int lines : options.lengths) {
+        tallyleaf::bench::NoteRow row {lines, {}, {}};
+        for (auto [program, figures] : {std::pair {"tallyleaf", &row.page}, std::pair {"bare", &row.bare}}) {
+            std::fprintf(stderr, "measuring %s at %d lines\n", program, lines);
+            *figures = runChild(QStringList {QStringLiteral("--child"), QString::fromLatin1(program),
+                                             QStringLiteral("--child-lines"), QString::number(lines)}
+                                    + pairs,
+                                options.timeoutSeconds);
+        }
+        rows.push_back(row);
+    }
+    std::printf("Key presses: %d pairs of \"7\" and Backspace at the end of the line, per position.\n\n",
+                options.pairs);
+    std::fputs(tallyleaf::bench::noteTables(rows).c_str(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    int lines = 0;
-    int keystrokes = 30;
-    bool startup = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--lines") && i + 1 < argc)
-            lines = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--keystrokes") && i + 1 < argc)
-            keystrokes = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--startup"))
-            startup = true;
-        else {
-            std::fprintf(stderr, "usage: %s [--lines N] [--keystrokes K] [--startup]\n", argv[0]);
-            return 2;
-        }
+    Options options;
+    if (!parse(argc, argv, options)) {
+        usage(argv[0]);
+        return 2;
+    }
+    if (options.child.empty() && !options.startup) {
+        QCoreApplication app(argc, argv);
+        return runParent(options);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     tallyleaf::applyAppTheme(app);
-    if (startup)
+    if (options.startup)
         return runStartup();
-    if (lines > 0)
-        return runKeystrokes(lines, keystrokes);
-    for (int n : {1'000, 10'000, 100'000})
-        runKeystrokes(n, keystrokes);
-    return 0;
+    if (options.childKilobytes > 0)
+        return runLongLineChild(options.child, options.childKilobytes, options.pairs);
+    return runNoteChild(options.child, std::max(1, options.childLines), options.pairs);
 }

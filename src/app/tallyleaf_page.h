@@ -99,6 +99,9 @@ public:
     /// How many evaluations have run; lets tests and benchmarks see the
     /// one-evaluation-per-turn rule.
     int evaluationCount() const { return m_evaluationCount; }
+    /// True when no evaluation is pending in the background; the whole note
+    /// is evaluated at once today, so the results are always complete.
+    bool resultsComplete() const { return true; }
 
     // Parts of the screen, for tests and benchmarks.
     NoteEditor *editor() const { return m_editor; }

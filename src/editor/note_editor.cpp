@@ -7,6 +7,7 @@
 #include <QTextDocumentFragment>
 
 #include "editor/document_text.h"
+#include "editor/long_line_layout.h"
 #include "style/fonts.h"
 #include "style/theme.h"
 
@@ -29,6 +30,12 @@ Qt::KeyboardModifiers chordModifiers(const QKeyEvent &event)
 NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("noteEditor"));
+    // The note's document, with a layout that wraps very long lines in time
+    // proportional to their length. The text is wrapped at the viewport's
+    // width, as the editor's own layout does.
+    auto *note = new QTextDocument(this);
+    note->setDocumentLayout(new LongLineLayout(note, [this] { return qreal(viewport()->width()); }));
+    setDocument(note);
     QFont f = fonts::font(EditorFontPixels);
     f.setLetterSpacing(QFont::AbsoluteSpacing, EditorLetterSpacing);
     setFont(f);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPlainTextDocumentLayout>
+
+#include <functional>
+
+namespace tallyleaf {
+
+/// The editor's document layout: the plain editor's own, except that a long
+/// line is wrapped in time proportional to its length.
+///
+/// Wrapping at word boundaries measures, for each screen line, the whole
+/// stretch of text up to the next place where the line may break, and only
+/// then breaks the stretch anywhere when it is wider than the screen line.
+/// A line of thousands of characters without such a place (arithmetic such
+/// as «1+1+1…» has none) is measured again for each of its screen lines:
+/// the cost grows with the square of its length. Here, a screen line that
+/// starts in a stretch far longer than a screen line can hold is broken
+/// anywhere straight away, which gives the same screen line; where that
+/// cannot be shown from the result, the line is laid out the plain way.
+class LongLineLayout : public QPlainTextDocumentLayout {
+    Q_OBJECT
+
+public:
+    /// `textWidth` answers the width the editor gives its text, the one the
+    /// plain layout wraps at.
+    LongLineLayout(QTextDocument *document, std::function<qreal()> textWidth);
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+    /// Lines shorter than this, in code units, keep the plain layout.
+    static constexpr int LongLineLength = 2000;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    bool lays(const QTextBlock &block) const;
+    void layOut(const QTextBlock &block) const;
+
+    std::function<qreal()> m_textWidth;
+    int m_blockCount = 1;
+};
+
+} // namespace tallyleaf
