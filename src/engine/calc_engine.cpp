@@ -516,40 +516,108 @@ std::vector<LineResult> CalcEngine::evaluate() const
 {
     std::vector<LineResult> results;
     results.reserve(m_lines.size());
-    // One entry per line done so far: its value, or NaN when it has none.
-    std::vector<double> values;
-    values.reserve(m_lines.size());
-    VariableMap variables;
-    std::u16string substituted;
-    std::vector<KnownLiteral> known;
-
+    NoteEvaluator evaluator(NoteEvaluator::Checkpoints::None);
     for (const std::u16string_view line : m_lines) {
-        const std::optional<LineExpression> found = findExpression(line);
+        const LineOutcome outcome = evaluator.evaluateNext(line);
         LineResult &result = results.emplace_back();
-        if (!found) {
-            values.push_back(NoValue);
-            continue;
-        }
-        const ParsedLine &parsed = found->parsed;
-        std::u16string_view text = parsed.expression;
-        std::span<const KnownLiteral> literals;
-        if (found->hasReference) {
-            replaceLineReferences(text, values, substituted, known);
-            text = substituted;
-            literals = known;
-        }
-        const std::optional<double> value = ExpressionParser(text, variables, literals).parse();
-        if (!value || !std::isfinite(*value)) {
+        if (outcome.isValue())
+            result.setNumber(outcome.value);
+        else if (outcome.isError())
             result.setError();
-            values.push_back(NoValue);
-            continue;
-        }
-        if (parsed.variable)
-            variables.set(*parsed.variable, found->variableHash, *value);
-        result.setNumber(*value);
-        values.push_back(*value);
     }
     return results;
+}
+
+LineResult LineOutcome::result() const
+{
+    switch (kind) {
+    case Kind::Value: return LineResult::number(value);
+    case Kind::Error: return LineResult::error();
+    case Kind::None: break;
+    }
+    return LineResult::none();
+}
+
+namespace {
+
+// Lines without a value are kept as NaNs, which line references read as
+// "no value"; two payloads tell a line without an expression from a failure.
+const double NoneMark = std::bit_cast<double>(std::uint64_t{0x7FF8000000000001});
+const double ErrorMark = std::bit_cast<double>(std::uint64_t{0x7FF8000000000002});
+
+} // namespace
+
+NoteEvaluator::NoteEvaluator(Checkpoints checkpoints)
+    : m_keepCheckpoints(checkpoints == Checkpoints::Keep), m_nextCheckpoint(MinCheckpointInterval)
+{
+}
+
+LineOutcome NoteEvaluator::outcome(std::size_t index) const noexcept
+{
+    const double v = m_values[index];
+    if (!std::isnan(v))
+        return {LineOutcome::Kind::Value, v};
+    return {std::bit_cast<std::uint64_t>(v) == std::bit_cast<std::uint64_t>(ErrorMark) ? LineOutcome::Kind::Error
+                                                                                        : LineOutcome::Kind::None,
+            0.0};
+}
+
+LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
+{
+    if (m_keepCheckpoints && m_values.size() >= m_nextCheckpoint) {
+        m_checkpoints.push_back({m_values.size(), m_assignments.size(), m_variables.save()});
+        m_nextCheckpoint = m_values.size() + std::max(MinCheckpointInterval, m_variables.tableSize());
+    }
+    const std::optional<LineExpression> found = findExpression(line);
+    if (!found) {
+        m_values.push_back(NoneMark);
+        return {};
+    }
+    const ParsedLine &parsed = found->parsed;
+    std::u16string_view text = parsed.expression;
+    std::span<const KnownLiteral> literals;
+    if (found->hasReference) {
+        replaceLineReferences(text, m_values, m_substituted, m_known);
+        text = m_substituted;
+        literals = m_known;
+    }
+    const std::optional<double> value = ExpressionParser(text, m_variables, literals).parse();
+    if (!value || !std::isfinite(*value)) {
+        m_values.push_back(ErrorMark);
+        return {LineOutcome::Kind::Error, 0.0};
+    }
+    if (parsed.variable) {
+        const std::size_t name = m_variables.set(*parsed.variable, found->variableHash, *value);
+        m_assignments.push_back({m_values.size(), name, parsed.variable->size(), found->variableHash});
+    }
+    m_values.push_back(*value);
+    return {LineOutcome::Kind::Value, *value};
+}
+
+void NoteEvaluator::rewind(std::size_t index)
+{
+    if (index >= m_values.size())
+        return;
+    m_values.resize(index);
+    while (!m_checkpoints.empty() && m_checkpoints.back().line > index)
+        m_checkpoints.pop_back();
+    std::size_t replayFrom = 0;
+    if (m_checkpoints.empty()) {
+        m_variables.restore(VariableMap().save());
+    } else {
+        m_variables.restore(m_checkpoints.back().variables);
+        replayFrom = m_checkpoints.back().assignments;
+    }
+    std::size_t i = replayFrom;
+    for (; i < m_assignments.size() && m_assignments[i].line < index; ++i) {
+        const Assignment &a = m_assignments[i];
+        m_variables.set(m_variables.nameAt(a.name, a.length), a.hash, m_values[a.line]);
+    }
+    m_assignments.resize(i);
+    m_nextCheckpoint = (m_checkpoints.empty() ? 0 : m_checkpoints.back().line) +
+                       std::max(MinCheckpointInterval, m_variables.tableSize());
+    if (m_nextCheckpoint < index)
+        m_nextCheckpoint = index;
 }
 
 } // namespace tallyleaf

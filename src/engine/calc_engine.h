@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "expression_parser.h"
+
 namespace tallyleaf {
 
 /// What the results column shows for one note line: nothing (""), "Error", or
@@ -73,6 +75,78 @@ private:
 struct ParsedLine {
     std::u16string_view expression;          ///< never empty
     std::optional<std::u16string_view> variable; ///< set for an assignment line
+};
+
+/// What one line of a note came to: nothing, a failure, or a finite value.
+struct LineOutcome {
+    enum class Kind : std::uint8_t { None, Error, Value };
+    Kind kind = Kind::None;
+    double value = 0.0; ///< set for Kind::Value only
+
+    bool isValue() const noexcept { return kind == Kind::Value; }
+    bool isError() const noexcept { return kind == Kind::Error; }
+    /// The result shown for the line.
+    LineResult result() const;
+    friend bool operator==(const LineOutcome &, const LineOutcome &) = default;
+};
+
+/// Evaluates a note one line at a time, first to last, keeping what later
+/// lines can refer to: the variables in force and every earlier line's value.
+/// Lines are handed in one at a time and need not outlive the call, so a
+/// caller can stream a note or read it piece by piece.
+///
+/// rewind() goes back to any earlier line, so that a caller which keeps the
+/// outcomes of a long note can evaluate again from its first changed line
+/// only. To make that cheap, the variables in force are saved every so many
+/// lines (checkpoints); going back restores the nearest checkpoint at or
+/// before the line and replays the assignments of the lines in between from
+/// a log, without evaluating them again.
+class NoteEvaluator {
+public:
+    enum class Checkpoints : std::uint8_t { Keep, None };
+
+    /// With Checkpoints::None, rewind() replays the assignment log from the
+    /// note's start; memory then grows by the values alone (8 bytes a line).
+    explicit NoteEvaluator(Checkpoints checkpoints = Checkpoints::Keep);
+
+    /// Evaluates the next line, line lineCount() + 1 of the note.
+    LineOutcome evaluateNext(std::u16string_view line);
+
+    /// How many lines have been evaluated.
+    std::size_t lineCount() const noexcept { return m_values.size(); }
+    /// The outcome of line `index` + 1, for `index` below lineCount().
+    LineOutcome outcome(std::size_t index) const noexcept;
+
+    /// Forgets the lines from line `index` + 1 on: the next evaluateNext()
+    /// evaluates line `index` + 1 with the variables assigned above it. Does
+    /// nothing when `index` is not below lineCount().
+    void rewind(std::size_t index);
+
+    /// The fewest lines between two checkpoints; more when many variables
+    /// are in force, so that saving them costs at most a slot per line.
+    static constexpr std::size_t MinCheckpointInterval = 512;
+
+private:
+    struct Assignment {
+        std::size_t line;
+        std::size_t name; ///< the place of the variable map's copy of the name
+        std::size_t length;
+        std::uint32_t hash;
+    };
+    struct Checkpoint {
+        std::size_t line; ///< the variables as they are before this line
+        std::size_t assignments; ///< the log's length at that line
+        VariableMap::Saved variables;
+    };
+
+    std::vector<double> m_values; ///< a finite value, or one of two NaNs for none and error
+    VariableMap m_variables;
+    std::vector<Assignment> m_assignments;
+    std::vector<Checkpoint> m_checkpoints;
+    bool m_keepCheckpoints;
+    std::size_t m_nextCheckpoint;
+    std::u16string m_substituted;
+    std::vector<KnownLiteral> m_known;
 };
 
 /// Evaluates the lines of a note, first to last, with one variable map shared

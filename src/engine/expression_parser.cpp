@@ -56,7 +56,7 @@ constexpr std::array<double, 23> ExactPowersOfTen = {
 
 } // namespace
 
-VariableMap::VariableMap() : m_slots(16) {}
+VariableMap::VariableMap() : m_slots(16), m_known(16) {}
 
 std::uint32_t VariableMap::hashOf(std::u16string_view name) noexcept
 {
@@ -66,15 +66,16 @@ std::uint32_t VariableMap::hashOf(std::u16string_view name) noexcept
     return hash;
 }
 
-std::size_t VariableMap::slotFor(std::u16string_view name, std::uint32_t hash) const noexcept
+std::size_t VariableMap::slotIn(const std::vector<Slot> &slots, std::u16string_view name,
+                                std::uint32_t hash) const noexcept
 {
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
     while (true) {
-        const Slot &slot = m_slots[i];
-        if (slot.name == nullptr)
+        const Slot &slot = slots[i];
+        if (slot.name == Slot::Empty)
             return i;
-        if (slot.hash == hash && std::u16string_view(slot.name, slot.length) == name)
+        if (slot.hash == hash && nameAt(slot.name, slot.length) == name)
             return i;
         i = (i + 1) & mask;
     }
@@ -82,40 +83,54 @@ std::size_t VariableMap::slotFor(std::u16string_view name, std::uint32_t hash) c
 
 const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) const noexcept
 {
-    const Slot &slot = m_slots[slotFor(name, hash)];
-    return slot.name ? &slot.value : nullptr;
+    const Slot &slot = m_slots[slotIn(m_slots, name, hash)];
+    return slot.name != Slot::Empty ? &slot.value : nullptr;
 }
 
-void VariableMap::set(std::u16string_view name, std::uint32_t hash, double value)
+std::size_t VariableMap::set(std::u16string_view name, std::uint32_t hash, double value)
 {
-    Slot *slot = &m_slots[slotFor(name, hash)];
-    if (slot->name == nullptr) {
+    Slot *slot = &m_slots[slotIn(m_slots, name, hash)];
+    if (slot->name == Slot::Empty) {
         // Keep at least half of the slots free so that probe runs stay short.
         if ((m_count + 1) * 2 > m_slots.size()) {
-            grow();
-            slot = &m_slots[slotFor(name, hash)];
+            grow(m_slots);
+            slot = &m_slots[slotIn(m_slots, name, hash)];
         }
-        // An empty name still needs a non-null marker; it points at static storage.
-        slot->name = name.empty() ? u"" : name.data();
-        slot->length = name.size();
-        slot->hash = hash;
+        *slot = Slot{keep(name, hash), name.size(), hash, 0.0};
         ++m_count;
     }
     slot->value = value;
+    return slot->name;
 }
 
-void VariableMap::grow()
+std::size_t VariableMap::keep(std::u16string_view name, std::uint32_t hash)
 {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const std::size_t mask = m_slots.size() - 1;
+    // A name dropped by restore() and assigned again keeps its first copy.
+    Slot *known = &m_known[slotIn(m_known, name, hash)];
+    if (known->name != Slot::Empty)
+        return known->name;
+    if ((m_knownCount + 1) * 2 > m_known.size()) {
+        grow(m_known);
+        known = &m_known[slotIn(m_known, name, hash)];
+    }
+    *known = Slot{m_names.size(), name.size(), hash, 0.0};
+    ++m_knownCount;
+    m_names.append(name);
+    return known->name;
+}
+
+void VariableMap::grow(std::vector<Slot> &slots)
+{
+    std::vector<Slot> old(slots.size() * 2);
+    old.swap(slots);
+    const std::size_t mask = slots.size() - 1;
     for (const Slot &slot : old) {
-        if (slot.name == nullptr)
+        if (slot.name == Slot::Empty)
             continue;
         std::size_t i = slot.hash & mask;
-        while (m_slots[i].name != nullptr)
+        while (slots[i].name != Slot::Empty)
             i = (i + 1) & mask;
-        m_slots[i] = slot;
+        slots[i] = slot;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +23,20 @@ inline constexpr std::array<bool, 128> NameCharacters = [] {
 }();
 inline bool isNameCharacter(char16_t c) noexcept { return c < NameCharacters.size() && NameCharacters[c]; }
 
-/// The variables assigned by the lines of one evaluation. Names are views into
-/// the note's lines and are never copied, so the text behind every name given
-/// to set() must outlive the map. An open-addressing hash table: lookups and
-/// inserts allocate nothing except when the table grows.
+/// The variables assigned by the lines of one evaluation. The map keeps its
+/// own copy of every name it has seen, in one buffer that only grows, so a
+/// name may come from a line that is gone by the time it is looked up. An
+/// open-addressing hash table: lookups allocate nothing, and an insert only
+/// when the table or the name buffer grows.
 class VariableMap {
+    struct Slot {
+        static constexpr std::size_t Empty = static_cast<std::size_t>(-1);
+        std::size_t name = Empty; ///< where the name starts in m_names
+        std::size_t length = 0;
+        std::uint32_t hash = 0;
+        double value = 0.0;
+    };
+
 public:
     VariableMap();
 
@@ -38,27 +48,50 @@ public:
 
     /// Inserts `name`, or overwrites its earlier value.
     void set(std::u16string_view name, double value) { set(name, hashOf(name), value); }
-    /// The same, with the hash of `name` known.
-    void set(std::u16string_view name, std::uint32_t hash, double value);
+    /// The same, with the hash of `name` known. Returns where the map keeps
+    /// its copy of the name, for nameAt().
+    std::size_t set(std::u16string_view name, std::uint32_t hash, double value);
     /// The value stored under exactly `name` (case-sensitive), or null.
     const double *find(std::u16string_view name) const noexcept { return find(name, hashOf(name)); }
     /// The same, with the hash of `name` known.
     const double *find(std::u16string_view name, std::uint32_t hash) const noexcept;
     std::size_t size() const noexcept { return m_count; }
 
-private:
-    struct Slot {
-        const char16_t *name = nullptr; ///< null marks an empty slot
-        std::size_t length = 0;
-        std::uint32_t hash = 0;
-        double value = 0.0;
+    /// The map's copy of a name, at the place that set() returned.
+    std::u16string_view nameAt(std::size_t place, std::size_t length) const noexcept
+    {
+        return std::u16string_view(m_names).substr(place, length);
+    }
+
+    /// The names and values in force at one moment, to go back to later.
+    /// Names stay in the map's buffer, which never shrinks, so a saved state
+    /// is the table alone.
+    class Saved {
+        friend class VariableMap;
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
     };
+    Saved save() const { Saved saved; saved.m_slots = m_slots; saved.m_count = m_count; return saved; }
+    /// Back to the names and values of `saved`, which this map made.
+    void restore(const Saved &saved)
+    {
+        m_slots = saved.m_slots;
+        m_count = saved.m_count;
+    }
+    /// How many slots save() copies.
+    std::size_t tableSize() const noexcept { return m_slots.size(); }
 
-    std::size_t slotFor(std::u16string_view name, std::uint32_t hash) const noexcept;
-    void grow();
+private:
+    std::size_t slotIn(const std::vector<Slot> &slots, std::u16string_view name, std::uint32_t hash) const noexcept;
+    static void grow(std::vector<Slot> &slots);
+    /// The place of the map's copy of `name`, made on its first assignment.
+    std::size_t keep(std::u16string_view name, std::uint32_t hash);
 
-    std::vector<Slot> m_slots; ///< its size is always a power of two
+    std::vector<Slot> m_slots; ///< the names in force; its size is always a power of two
     std::size_t m_count = 0;
+    std::vector<Slot> m_known; ///< every name ever assigned, with its copy in m_names
+    std::size_t m_knownCount = 0;
+    std::u16string m_names;
 };
 
 /// A number literal of a text whose value is known beforehand: the digits
