@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "note_editor.h"
+#include "note_results.h"
 #include "theme.h"
 
 namespace tallyleaf {
@@ -120,7 +121,7 @@ ResultsColumn::ResultsColumn(NoteEditor *editor, QWidget *parent) : LineColumn(e
     setFont(pixelFont(editor->font(), ResultFontPixels));
 }
 
-void ResultsColumn::setResults(const std::vector<LineResult> *results)
+void ResultsColumn::setResults(NoteResults *results)
 {
     m_results = results;
     update();
@@ -128,10 +129,7 @@ void ResultsColumn::setResults(const std::vector<LineResult> *results)
 
 QString ResultsColumn::fullText(int blockNumber) const
 {
-    if (!m_results || blockNumber < 0 || size_t(blockNumber) >= m_results->size())
-        return QString();
-    const std::u16string_view text = (*m_results)[size_t(blockNumber)].text();
-    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+    return m_results ? m_results->text(blockNumber) : QString();
 }
 
 int ResultsColumn::textWidth() const
@@ -146,8 +144,7 @@ QString ResultsColumn::shownText(int blockNumber) const
 
 QColor ResultsColumn::colorFor(int blockNumber) const
 {
-    const bool error = m_results && blockNumber >= 0 && size_t(blockNumber) < m_results->size()
-        && (*m_results)[size_t(blockNumber)].isError();
+    const bool error = m_results && m_results->outcome(blockNumber).isError();
     return error ? theme::errorText : theme::resultText;
 }
 

@@ -2,15 +2,12 @@
 
 #include <QWidget>
 
-#include <vector>
-
-#include "calc_engine.h"
-
 class QTextBlock;
 
 namespace tallyleaf {
 
 class NoteEditor;
+class NoteResults;
 
 /// A column beside the editor that draws one entry per note line, level with
 /// the first row of that line in the editor, from the editor's own block
@@ -58,8 +55,9 @@ public:
     ResultsColumn(NoteEditor *editor, QWidget *parent);
     static constexpr int Width = 128;
 
-    /// The results to show; the column keeps a pointer, not a copy.
-    void setResults(const std::vector<LineResult> *results);
+    /// Where the rows' results come from; each painted or read row is
+    /// evaluated first if it was not yet.
+    void setResults(NoteResults *results);
     /// The text drawn for line `blockNumber`, after eliding.
     QString shownText(int blockNumber) const;
     QColor colorFor(int blockNumber) const;
@@ -73,7 +71,7 @@ private:
     QString fullText(int blockNumber) const;
     int textWidth() const;
 
-    const std::vector<LineResult> *m_results = nullptr;
+    NoteResults *m_results = nullptr;
 };
 
 } // namespace tallyleaf

@@ -7,13 +7,13 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "calc_engine.h"
 #include "notes/note_storage.h"
 
 class QLabel;
 class QPropertyAnimation;
+class QTextBlock;
 class QTimer;
 class QToolButton;
 
@@ -23,6 +23,7 @@ class CalcKeypad;
 class DimLayer;
 class LineGutter;
 class NoteEditor;
+class NoteResults;
 class ResultsColumn;
 class SideMenu;
 struct NoteEdit;
@@ -55,10 +56,10 @@ public:
     QString text() const;
     /// The note split at every line feed.
     QStringList lines() const;
-    /// The display text of every line, from the latest evaluation.
+    /// The display text of every line, finishing the evaluation first.
     QStringList results() const;
-    /// The latest evaluation, one entry per line.
-    const std::vector<LineResult> &lineResults() const { return m_results; }
+    /// The outcome of line `line` + 1 (a block number), evaluated if not yet.
+    LineOutcome lineOutcome(int line) const;
 
     // --- editing commands ------------------------------------------------
     void onKeyPress(const QString &label);
@@ -89,12 +90,16 @@ public:
     void showHelp();
     [[noreturn]] void quitApp();
 
-    /// Runs any pending evaluation now (the page otherwise evaluates once per
-    /// event-loop turn after the text changed).
+    /// Evaluates the lines in view now (the page otherwise does so once per
+    /// event-loop turn after the text changed, and the rest of the note
+    /// follows while the program is idle).
     void evaluateNow();
-    /// How many evaluations have run; lets tests and benchmarks see the
-    /// one-evaluation-per-turn rule.
-    int evaluationCount() const { return m_evaluationCount; }
+    /// How many evaluations of the lines in view have run; lets tests and
+    /// benchmarks see the one-evaluation-per-turn rule.
+    int evaluationCount() const;
+    /// True when every line is evaluated: nothing is left for idle time.
+    bool resultsComplete() const;
+    NoteResults *noteResults() const { return m_noteResults; }
 
     // Parts of the screen, for tests and benchmarks.
     NoteEditor *editor() const { return m_editor; }
@@ -122,7 +127,6 @@ protected:
 private:
     void buildTopBar();
     void buildBody();
-    void scheduleEvaluation();
     void setCurrentPath(std::optional<QString> path);
     void applyEdit(const NoteEdit &edit);
     void placeCursor(qsizetype position);
@@ -134,15 +138,17 @@ private:
     void hideOnScreenKeyboard();
     /// Selection of the editor as (base, extent) in note positions.
     std::pair<qsizetype, qsizetype> selection() const;
+    /// The block of the line that holds the selection's base.
+    QTextBlock activeBlock() const;
+    /// True when every line of the note is blank.
+    bool noteIsBlank() const;
 
     std::unique_ptr<NoteStorage> m_storage;
     std::optional<QString> m_currentPath;
     bool m_sidebarOpen = false;
     bool m_editMode = false;
 
-    std::vector<LineResult> m_results;
-    int m_evaluationCount = 0;
-    QTimer *m_evaluationTimer = nullptr;
+    NoteResults *m_noteResults = nullptr;
 
     QWidget *m_topBar = nullptr;
     QToolButton *m_menuButton = nullptr;
