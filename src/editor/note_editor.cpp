@@ -21,6 +21,18 @@ Qt::KeyboardModifiers chordModifiers(const QKeyEvent &event)
     return event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
+QString scrollBarStyle(bool scrollable)
+{
+    const QString style = QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
+        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+        "QScrollBar::handle:vertical:hover { background: %2; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+    return scrollable ? style.arg(QStringLiteral("#CBD5E1"), QStringLiteral("#94A3B8"))
+                      : style.arg(QStringLiteral("transparent"), QStringLiteral("transparent"));
+}
+
 } // namespace
 
 NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
@@ -43,13 +55,21 @@ NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
     p.setColor(QPalette::Text, theme::nearBlack);
     setPalette(p);
     setCursorWidth(2);
-    // A slim scroll bar that stays out of the way of the text.
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
-        "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 3px; min-height: 32px; }"
-        "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    // A slim scroll bar that stays out of the way of the text. It is always
+    // there, so the text keeps its width when the note grows past one screen:
+    // each change of width lays out every line of the note again, which takes
+    // long in a long note. While there is nothing to scroll, its handle is not
+    // drawn.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setStyleSheet(scrollBarStyle(false));
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int min, int max) {
+        const bool scrollable = max > min;
+        if (scrollable != m_scrollable) {
+            m_scrollable = scrollable;
+            bar->setStyleSheet(scrollBarStyle(scrollable));
+        }
+    });
 }
 
 void NoteEditor::setTypingAllowed(bool allowed)

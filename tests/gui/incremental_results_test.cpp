@@ -279,7 +279,7 @@ private slots:
         const int lineCount = 2000 + maker.pick(2000);
         auto page = makePage(maker.lines(lineCount, lineCount));
         page->toggleEditMode();
-        for (int step = 1; step <= 60; ++step) {
+        for (int step = 1; step <= 150; ++step) {
             const QString edit = randomEdit(*page, maker);
             idle(*page, maker.pick(3));
             const QString context = QStringLiteral("seed %1, step %2 (%3)").arg(seed).arg(step).arg(edit);
