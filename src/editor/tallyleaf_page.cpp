@@ -176,11 +176,14 @@ TallyleafPage::TallyleafPage(std::unique_ptr<NoteStorage> storage, QWidget *pare
     m_noticeTimer->setInterval(NoticeMillis);
     connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
 
-    connect(m_noteResults, &NoteResults::evaluated, this, [this] {
-        m_resultsColumn->update();
-        m_gutter->update();
-        emit evaluated();
-    });
+    // The columns need no repaint after an evaluation: they paint from the
+    // note as it is, evaluating the rows they show. A change anywhere in the
+    // note can change the results in view, also where the editor has nothing
+    // to repaint, so the results column repaints with every change, in the
+    // same frame as the editor.
+    connect(m_noteResults, &NoteResults::evaluated, this, &TallyleafPage::evaluated);
+    connect(m_editor->document(), &QTextDocument::contentsChange, m_resultsColumn,
+            [this] { m_resultsColumn->update(); });
 
     setFocusProxy(m_editor);
     m_editor->setTypingAllowed(m_editMode);
