@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "editor/line_columns.h"
 #include "editor/note_commands.h"
 #include "editor/note_editor.h"
+#include "editor/note_results.h"
 #include "keypad/calc_keypad.h"
 #include "keypad/key_table.h"
 #include "style/icons.h"
@@ -56,12 +58,14 @@ TallyleafPage::TallyleafPage(std::unique_ptr<NoteStorage> storage, QWidget *pare
 
     m_notice = new Notice(this);
 
-    // Several changes in one event-loop turn lead to one evaluation.
-    m_evaluationTimer = new QTimer(this);
-    m_evaluationTimer->setSingleShot(true);
-    m_evaluationTimer->setInterval(0);
-    connect(m_evaluationTimer, &QTimer::timeout, this, &TallyleafPage::evaluateNow);
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this, &TallyleafPage::scheduleEvaluation);
+    // The columns need no repaint after an evaluation: they paint from the
+    // note as it is, evaluating the rows they show. A change anywhere in the
+    // note can change the results in view, also where the editor has nothing
+    // to repaint, so the results column repaints with every change, in the
+    // same frame as the editor.
+    connect(m_noteResults, &NoteResults::evaluated, this, &TallyleafPage::evaluated);
+    connect(m_editor->document(), &QTextDocument::contentsChange, m_resultsColumn,
+            [this] { m_resultsColumn->update(); });
 
     setFocusProxy(m_editor);
     m_editor->setTypingAllowed(m_editMode);
@@ -118,7 +122,15 @@ void TallyleafPage::buildBody()
     m_editor = new NoteEditor(card);
     m_gutter = new LineGutter(m_editor, card);
     m_resultsColumn = new ResultsColumn(m_editor, card);
-    m_resultsColumn->setResults(&m_results);
+    // The lines in view are evaluated at once after a change; the rows of the
+    // editor are never shorter than a line of its font, so this many lines
+    // fill the viewport.
+    m_noteResults = new NoteResults(m_editor->document(), this);
+    m_noteResults->setLastVisibleLine([this] {
+        const int rows = m_editor->viewport()->height() / qMax(1, m_editor->fontMetrics().lineSpacing());
+        return m_editor->firstVisibleBlock().blockNumber() + rows + 1;
+    });
+    m_resultsColumn->setResults(m_noteResults);
     connect(m_resultsColumn, &ResultsColumn::resultCopied, this, [this] { showNotice(QStringLiteral("Copied")); });
     columns->addWidget(m_gutter);
     columns->addWidget(m_editor, 1);
@@ -223,33 +235,27 @@ QStringList TallyleafPage::lines() const
 
 QStringList TallyleafPage::results() const
 {
-    QStringList out;
-    out.reserve(qsizetype(m_results.size()));
-    for (const LineResult &r : m_results) {
-        const std::u16string_view t = r.text();
-        out.append(QString(reinterpret_cast<const QChar *>(t.data()), qsizetype(t.size())));
-    }
-    return out;
+    return m_noteResults->texts();
 }
 
-void TallyleafPage::scheduleEvaluation()
+LineOutcome TallyleafPage::lineOutcome(int line) const
 {
-    if (!m_evaluationTimer->isActive())
-        m_evaluationTimer->start();
+    return m_noteResults->outcome(line);
 }
 
 void TallyleafPage::evaluateNow()
 {
-    m_evaluationTimer->stop();
-    // Nothing derived from the text survives: a new engine over the current
-    // lines, with a fresh variable map.
-    QString raw = m_editor->document()->toRawText();
-    const CalcEngine engine(documenttext::noteLines(*m_editor->document(), raw));
-    m_results = engine.evaluate();
-    ++m_evaluationCount;
-    m_resultsColumn->update();
-    m_gutter->update();
-    emit evaluated();
+    m_noteResults->evaluateNow();
+}
+
+int TallyleafPage::evaluationCount() const
+{
+    return m_noteResults->evaluationCount();
+}
+
+bool TallyleafPage::resultsComplete() const
+{
+    return m_noteResults->resultsComplete();
 }
 
 std::pair<qsizetype, qsizetype> TallyleafPage::selection() const
@@ -333,29 +339,50 @@ void TallyleafPage::moveCursor(int delta)
 
 void TallyleafPage::moveCursorWord(int direction)
 {
+    // The word commands read the note one code unit at a time from the
+    // document, only as far as the cursor goes. Block ends read as paragraph
+    // separators, which separate words as line feeds do.
+    const QTextDocument *document = m_editor->document();
     const auto [base, extent] = selection();
-    if (const auto edit = commands::moveCursorWord(text(), {base, extent}, direction))
+    const auto at = [document](qsizetype i) { return document->characterAt(int(i)); };
+    if (const auto edit = commands::moveCursorWord(noteLength(), {base, extent}, direction, at))
         applyEdit(*edit);
+}
+
+QTextBlock TallyleafPage::activeBlock() const
+{
+    const qsizetype base = selection().first;
+    return m_editor->document()->findBlock(int(std::clamp<qsizetype>(base, 0, noteLength())));
+}
+
+bool TallyleafPage::noteIsBlank() const
+{
+    // Stops at the first line that holds something.
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (!commands::isBlank(noteLineText(block)))
+            return false;
+    }
+    return true;
 }
 
 void TallyleafPage::clearLineOrAll()
 {
-    const auto [base, extent] = selection();
-    applyEdit(commands::clearLineOrAll(text(), {base, extent}));
+    const QTextBlock block = activeBlock();
+    const QString line = noteLineText(block);
+    const bool noteBlank = commands::isBlank(line) && noteIsBlank();
+    applyEdit(commands::clearLineOrAll(block.position(), line, noteLength(), noteBlank));
 }
 
 void TallyleafPage::evaluateAndAppend()
 {
     const auto [base, extent] = selection();
-    if (const auto edit = commands::evaluateAndAppend(text(), {base, extent}))
+    if (const auto edit = commands::evaluateAndAppend(activeLineText(), noteLength(), {base, extent}))
         applyEdit(*edit);
 }
 
 QString TallyleafPage::activeLineText() const
 {
-    const QString note = text();
-    const auto [base, extent] = selection();
-    return commands::activeLineText(note, {base, extent}).toString();
+    return noteLineText(activeBlock());
 }
 
 bool TallyleafPage::copyActiveLineResult()

@@ -7,12 +7,12 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "engine/calc_engine.h"
 #include "notes/note_storage.h"
 
 class QLabel;
+class QTextBlock;
 class QTimer;
 class QToolButton;
 
@@ -24,6 +24,7 @@ class DimLayer;
 class LineGutter;
 class MenuDrawer;
 class NoteEditor;
+class NoteResults;
 class Notice;
 class ResultsColumn;
 class SideMenu;
@@ -57,10 +58,10 @@ public:
     QString text() const;
     /// The note split at every line feed.
     QStringList lines() const;
-    /// The display text of every line, from the latest evaluation.
+    /// The display text of every line, finishing the evaluation first.
     QStringList results() const;
-    /// The latest evaluation, one entry per line.
-    const std::vector<LineResult> &lineResults() const { return m_results; }
+    /// The outcome of line `line` + 1 (a block number), evaluated if not yet.
+    LineOutcome lineOutcome(int line) const;
 
     /// Editing commands: what the keypad's keys and the key chords do.
     void onKeyPress(const QString &label);
@@ -93,15 +94,16 @@ public:
     /// Ends the program at once: the note is not saved and nothing is asked.
     [[noreturn]] void quitApp();
 
-    /// Runs any pending evaluation now (the page otherwise evaluates once per
-    /// event-loop turn after the text changed).
+    /// Evaluates the lines in view now (the page otherwise does so once per
+    /// event-loop turn after the text changed, and the rest of the note
+    /// follows while the program is idle).
     void evaluateNow();
-    /// How many evaluations have run; lets tests and benchmarks see the
-    /// one-evaluation-per-turn rule.
-    int evaluationCount() const { return m_evaluationCount; }
-    /// True when no evaluation is pending in the background; the whole note
-    /// is evaluated at once today, so the results are always complete.
-    bool resultsComplete() const { return true; }
+    /// How many evaluations of the lines in view have run; lets tests and
+    /// benchmarks see the one-evaluation-per-turn rule.
+    int evaluationCount() const;
+    /// True when every line is evaluated: nothing is left for idle time.
+    bool resultsComplete() const;
+    NoteResults *noteResults() const { return m_noteResults; }
 
     // Parts of the screen, for tests and benchmarks.
     NoteEditor *editor() const { return m_editor; }
@@ -125,7 +127,6 @@ signals:
 private:
     void buildTopBar();
     void buildBody();
-    void scheduleEvaluation();
     void setCurrentPath(std::optional<QString> path);
     void applyEdit(const NoteEdit &edit);
     void placeCursor(qsizetype position);
@@ -136,14 +137,16 @@ private:
     void hideOnScreenKeyboard();
     /// Selection of the editor as (base, extent) in note positions.
     std::pair<qsizetype, qsizetype> selection() const;
+    /// The block of the line that holds the selection's base.
+    QTextBlock activeBlock() const;
+    /// True when every line of the note is blank.
+    bool noteIsBlank() const;
 
     std::unique_ptr<NoteStorage> m_storage;
     std::optional<QString> m_currentPath;
     bool m_editMode = false;
 
-    std::vector<LineResult> m_results;
-    int m_evaluationCount = 0;
-    QTimer *m_evaluationTimer = nullptr;
+    NoteResults *m_noteResults = nullptr;
 
     QWidget *m_topBar = nullptr;
     BarButton *m_menuButton = nullptr;

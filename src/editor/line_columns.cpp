@@ -15,6 +15,7 @@
 
 #include "editor/column_accessibility.h"
 #include "editor/note_editor.h"
+#include "editor/note_results.h"
 #include "style/theme.h"
 
 namespace tallyleaf {
@@ -194,7 +195,7 @@ ResultsColumn::ResultsColumn(NoteEditor *editor, QWidget *parent) : LineColumn(e
     setAccessibleName(QStringLiteral("Results"));
 }
 
-void ResultsColumn::setResults(const std::vector<LineResult> *results)
+void ResultsColumn::setResults(NoteResults *results)
 {
     m_results = results;
     update();
@@ -202,10 +203,7 @@ void ResultsColumn::setResults(const std::vector<LineResult> *results)
 
 QString ResultsColumn::fullText(int blockNumber) const
 {
-    if (!m_results || blockNumber < 0 || size_t(blockNumber) >= m_results->size())
-        return QString();
-    const std::u16string_view text = (*m_results)[size_t(blockNumber)].text();
-    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+    return m_results ? m_results->text(blockNumber) : QString();
 }
 
 int ResultsColumn::textWidth() const
@@ -220,12 +218,12 @@ QString ResultsColumn::shownText(int blockNumber) const
 
 ResultsColumn::RowKind ResultsColumn::rowKind(int blockNumber) const
 {
-    if (!m_results || blockNumber < 0 || size_t(blockNumber) >= m_results->size())
+    if (!m_results || blockNumber < 0)
         return RowKind::Nothing;
-    const LineResult &result = (*m_results)[size_t(blockNumber)];
-    if (result.isError())
+    const LineOutcome outcome = m_results->outcome(blockNumber);
+    if (outcome.isError())
         return RowKind::Error;
-    return result.text().empty() ? RowKind::Nothing : RowKind::Value;
+    return outcome.isValue() ? RowKind::Value : RowKind::Nothing;
 }
 
 QColor ResultsColumn::colorFor(int blockNumber) const

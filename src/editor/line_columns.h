@@ -2,15 +2,12 @@
 
 #include <QWidget>
 
-#include <vector>
-
-#include "engine/calc_engine.h"
-
 class QTextBlock;
 
 namespace tallyleaf {
 
 class NoteEditor;
+class NoteResults;
 
 /// A column beside the editor that draws one entry per note line, level with
 /// the first row of that line in the editor, from the editor's own block
@@ -79,8 +76,9 @@ public:
     ResultsColumn(NoteEditor *editor, QWidget *parent);
     static constexpr int Width = 128;
 
-    /// The results to show; the column keeps a pointer, not a copy.
-    void setResults(const std::vector<LineResult> *results);
+    /// Where the rows' results come from; each painted or read row is
+    /// evaluated first if it was not yet.
+    void setResults(NoteResults *results);
     /// The text drawn for line `blockNumber`, after eliding.
     QString shownText(int blockNumber) const;
     QColor colorFor(int blockNumber) const;
@@ -111,7 +109,7 @@ private:
     /// A pointing hand over a row that a click would copy.
     void updatePointer(const QPoint &pos);
 
-    const std::vector<LineResult> *m_results = nullptr;
+    NoteResults *m_results = nullptr;
     // The line under the last left press, copied if the release ends there.
     int m_pressedRow = -1;
 };

@@ -41,12 +41,6 @@ Range lineAround(QStringView text, qsizetype p)
     return {s, t};
 }
 
-bool isWordUnit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
-}
-
 NoteEdit cursorAt(qsizetype position)
 {
     return NoteEdit {position, position, QString(), position};
@@ -82,26 +76,7 @@ NoteEdit moveCursor(qsizetype length, NoteSelection selection, qsizetype delta)
 
 std::optional<NoteEdit> moveCursorWord(QStringView text, NoteSelection selection, int direction)
 {
-    const qsizetype p = orEnd(selection.base, text.size());
-    const qsizetype n = text.size();
-    if (direction < 0) {
-        if (p == 0)
-            return std::nullopt;
-        qsizetype i = p - 1;
-        while (i > 0 && !isWordUnit(text[i]))
-            --i;
-        while (i > 0 && isWordUnit(text[i - 1]))
-            --i;
-        return cursorAt(i);
-    }
-    if (p >= n)
-        return std::nullopt;
-    qsizetype i = p;
-    while (i < n && !isWordUnit(text[i]))
-        ++i;
-    while (i < n && isWordUnit(text[i]))
-        ++i;
-    return cursorAt(i);
+    return moveCursorWord(text.size(), selection, direction, [text](qsizetype i) { return text[i]; });
 }
 
 QStringView activeLineText(QStringView text, NoteSelection selection)
@@ -114,14 +89,24 @@ QStringView activeLineText(QStringView text, NoteSelection selection)
 NoteEdit clearLineOrAll(QStringView text, NoteSelection selection)
 {
     const Range line = lineAround(text, orEnd(selection.base, text.size()));
-    if (!isBlank(text.sliced(line.start, line.end - line.start)) || isBlank(text))
-        return NoteEdit {line.start, line.end, QString(), line.start};
-    return NoteEdit {0, text.size(), QString(), 0};
+    const QStringView lineText = text.sliced(line.start, line.end - line.start);
+    return clearLineOrAll(line.start, lineText, text.size(), isBlank(lineText) && isBlank(text));
+}
+
+NoteEdit clearLineOrAll(qsizetype lineStart, QStringView lineText, qsizetype length, bool noteBlank)
+{
+    if (!isBlank(lineText) || noteBlank)
+        return NoteEdit {lineStart, lineStart + lineText.size(), QString(), lineStart};
+    return NoteEdit {0, length, QString(), 0};
 }
 
 std::optional<NoteEdit> evaluateAndAppend(QStringView text, NoteSelection selection)
 {
-    const QStringView line = activeLineText(text, selection);
+    return evaluateAndAppend(activeLineText(text, selection), text.size(), selection);
+}
+
+std::optional<NoteEdit> evaluateAndAppend(QStringView line, qsizetype length, NoteSelection selection)
+{
     const CalcEngine engine({std::u16string_view(reinterpret_cast<const char16_t *>(line.utf16()), size_t(line.size()))});
     const std::vector<LineResult> results = engine.evaluate();
     if (results.empty() || !results.front().isValue())
@@ -129,7 +114,7 @@ std::optional<NoteEdit> evaluateAndAppend(QStringView text, NoteSelection select
     const std::u16string_view value = results.front().text();
     QString appended = QStringLiteral("\n");
     appended.append(QStringView(value.data(), qsizetype(value.size())));
-    return insert(text.size(), selection, appended);
+    return insert(length, selection, appended);
 }
 
 } // namespace tallyleaf::commands

@@ -53,8 +53,21 @@ NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
     p.setColor(QPalette::Text, theme::nearBlack);
     setPalette(p);
     setCursorWidth(2);
-    // A slim scroll bar that stays out of the way of the text.
-    verticalScrollBar()->setStyleSheet(theme::sheets::noteScrollBar());
+    // A slim scroll bar that stays out of the way of the text. It is always
+    // there, so the text keeps its width when the note grows past one screen:
+    // each change of width lays out every line of the note again, which takes
+    // long in a long note. While there is nothing to scroll, its handle is not
+    // drawn.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setStyleSheet(theme::sheets::noteScrollBar(false));
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int min, int max) {
+        const bool scrollable = max > min;
+        if (scrollable != m_scrollable) {
+            m_scrollable = scrollable;
+            bar->setStyleSheet(theme::sheets::noteScrollBar(scrollable));
+        }
+    });
 }
 
 void NoteEditor::setTypingAllowed(bool allowed)

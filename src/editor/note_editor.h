@@ -46,6 +46,8 @@ protected:
 
 private:
     bool m_typingAllowed = true;
+    /// Whether the note is longer than the view, so the scroll bar shows its handle.
+    bool m_scrollable = false;
 };
 
 } // namespace tallyleaf

@@ -41,15 +41,18 @@ QString notice()
         .arg(TextPixels);
 }
 
-QString noteScrollBar()
+QString noteScrollBar(bool scrollable)
 {
+    // Without anything to scroll the bar keeps its room, but no handle shows.
+    const QString handle = scrollable ? hex(scrollHandle) : QStringLiteral("transparent");
+    const QString hover = scrollable ? hex(scrollHandleHover) : QStringLiteral("transparent");
     return QStringLiteral(
                "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
                "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
                "QScrollBar::handle:vertical:hover { background: %2; }"
                "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(hex(scrollHandle), hex(scrollHandleHover));
+        .arg(handle, hover);
 }
 
 QString textButton()

@@ -53,8 +53,9 @@ namespace sheets {
 QString barButton();
 /// The notice at the bottom of the window.
 QString notice();
-/// The note's slim vertical scroll bar.
-QString noteScrollBar();
+/// The note's slim vertical scroll bar, its handle drawn only when
+/// `scrollable`.
+QString noteScrollBar(bool scrollable);
 /// A flat text button in the seed colour, as the help dialog's "Close".
 QString textButton();
 

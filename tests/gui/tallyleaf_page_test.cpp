@@ -209,6 +209,9 @@ private slots:
         }
         page->setTextAndCursor(lines.join(u'\n'), 0);
         QTRY_VERIFY(page->results().size() == 150);
+        // The results are there at once; let the editor show its scroll bar
+        // and lay the note out at the narrower width before rows are checked.
+        QTest::qWait(0);
         // Bring the long line into view: the editor lays lines out lazily.
         QTextCursor atLongLine(page->editor()->document()->findBlockByNumber(39));
         page->editor()->setTextCursor(atLongLine);

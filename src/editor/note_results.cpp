@@ -1,0 +1,158 @@
+#include "editor/note_results.h"
+
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "editor/document_text.h"
+
+namespace tallyleaf {
+
+namespace {
+
+// How many lines a slice evaluates between two looks at the clock: a few
+// tens of microseconds of work, so a slice overruns its time by little.
+constexpr int LinesPerClockCheck = 64;
+
+std::u16string_view view(const QString &text)
+{
+    return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+}
+
+} // namespace
+
+QString noteLineText(const QTextBlock &block)
+{
+    return noteLineText(documenttext::standIns(*block.document()), block);
+}
+
+QString noteLineText(const documenttext::StandIns &standIns, const QTextBlock &block)
+{
+    QString text = block.text();
+    standIns.toNote(text);
+    return text;
+}
+
+NoteResults::NoteResults(QTextDocument *document, QObject *parent)
+    : QObject(parent), m_document(document), m_passTimer(new QTimer(this)), m_sliceTimer(new QTimer(this))
+{
+    // Several changes in one event-loop turn lead to one pass.
+    m_passTimer->setSingleShot(true);
+    m_passTimer->setInterval(0);
+    connect(m_passTimer, &QTimer::timeout, this, &NoteResults::evaluateNow);
+    // The slices run whenever the event loop has nothing else to do.
+    m_sliceTimer->setInterval(0);
+    connect(m_sliceTimer, &QTimer::timeout, this, &NoteResults::runSlice);
+    connect(document, &QTextDocument::contentsChange, this,
+            [this](int position, int, int) { documentChanged(position); });
+}
+
+void NoteResults::setLastVisibleLine(std::function<int()> lastVisibleLine)
+{
+    m_lastVisibleLine = std::move(lastVisibleLine);
+}
+
+void NoteResults::documentChanged(int position)
+{
+    // The change starts in the block that holds `position`. At the very start
+    // of a block the line feed before it may have come or gone with the
+    // change, so the block before counts as changed too.
+    const QTextBlock block = m_document->findBlock(std::max(0, position - 1));
+    m_evaluator.rewind(block.isValid() ? size_t(block.blockNumber()) : 0);
+    m_sliceTimer->stop();
+    if (!m_passTimer->isActive())
+        m_passTimer->start();
+}
+
+template <typename More>
+void NoteResults::evaluateWhile(More more)
+{
+    std::size_t next = m_evaluator.lineCount();
+    if (next >= size_t(m_document->blockCount()))
+        return;
+    const documenttext::StandIns &standIns = documenttext::standIns(*m_document);
+    for (QTextBlock block = m_document->findBlockByNumber(int(next)); block.isValid() && more(next);
+         block = block.next(), ++next)
+        m_evaluator.evaluateNext(view(noteLineText(standIns, block)));
+}
+
+void NoteResults::evaluateThrough(int line)
+{
+    // Painting asks for each row in view; most are evaluated already.
+    if (line < 0 || size_t(line) < m_evaluator.lineCount())
+        return;
+    evaluateWhile([line](std::size_t next) { return next <= size_t(line); });
+}
+
+void NoteResults::complete()
+{
+    evaluateWhile([](std::size_t) { return true; });
+    m_sliceTimer->stop();
+}
+
+LineOutcome NoteResults::outcome(int line)
+{
+    if (line < 0 || line >= m_document->blockCount())
+        return LineOutcome {};
+    evaluateThrough(line);
+    return m_evaluator.outcome(size_t(line));
+}
+
+QString NoteResults::text(int line)
+{
+    const LineOutcome lineOutcome = outcome(line);
+    if (lineOutcome.kind == LineOutcome::Kind::None)
+        return QString();
+    const LineResult result = lineOutcome.result();
+    const std::u16string_view shown = result.text();
+    return QString(reinterpret_cast<const QChar *>(shown.data()), qsizetype(shown.size()));
+}
+
+QStringList NoteResults::texts()
+{
+    complete();
+    QStringList out;
+    out.reserve(qsizetype(m_evaluator.lineCount()));
+    for (std::size_t i = 0; i < m_evaluator.lineCount(); ++i) {
+        const LineResult result = m_evaluator.outcome(i).result();
+        const std::u16string_view shown = result.text();
+        out.append(QString(reinterpret_cast<const QChar *>(shown.data()), qsizetype(shown.size())));
+    }
+    return out;
+}
+
+void NoteResults::evaluateNow()
+{
+    m_passTimer->stop();
+    evaluateThrough(m_lastVisibleLine ? m_lastVisibleLine() : 0);
+    ++m_evaluationCount;
+    if (m_evaluator.lineCount() < size_t(m_document->blockCount()))
+        m_sliceTimer->start();
+    emit evaluated();
+}
+
+void NoteResults::runSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    constexpr qint64 SliceNanos = qint64(SliceMillis) * 1'000'000;
+    int sinceCheck = 0;
+    evaluateWhile([&](std::size_t) {
+        if (++sinceCheck < LinesPerClockCheck)
+            return true;
+        sinceCheck = 0;
+        return clock.nsecsElapsed() < SliceNanos;
+    });
+    if (m_evaluator.lineCount() >= size_t(m_document->blockCount()))
+        m_sliceTimer->stop();
+}
+
+bool NoteResults::resultsComplete() const
+{
+    return m_evaluator.lineCount() >= size_t(m_document->blockCount());
+}
+
+} // namespace tallyleaf
