@@ -35,6 +35,7 @@
 
 #include "app/app_shell.h"
 #include "app/tallyleaf_page.h"
+#include "editor/line_columns.h"
 #include "editor/note_editor.h"
 #include "sample_note.h"
 #include "style/theme.h"
@@ -57,23 +58,34 @@ long peakMemoryKiB()
     return usage.ru_maxrss;
 }
 
-/// Counts the paint events of one widget, so that a measurement can wait
-/// until what changed has been painted.
+/// Counts the paint events of a widget and notes when the last one ended, so
+/// that a measurement can stop when what changed is on screen, whatever the
+/// event loop goes on to do in the same turn.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
     int count() const { return m_count; }
+    Clock::time_point lastPaintEnd() const { return m_lastPaintEnd; }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++m_count;
-        return false;
+        if (event->type() != QEvent::Paint || m_painting)
+            return false;
+        // The widget paints here, inside the filter, so that the time after
+        // its paint is known; the event is then taken as handled.
+        m_painting = true;
+        watched->event(event);
+        m_painting = false;
+        m_lastPaintEnd = Clock::now();
+        ++m_count;
+        return true;
     }
 
 private:
     int m_count = 0;
+    bool m_painting = false;
+    Clock::time_point m_lastPaintEnd;
 };
 
 /// One of the programs under measurement: a window with an editor in it.
@@ -88,6 +100,9 @@ public:
     virtual int evaluationCount() const { return 0; }
     virtual bool evaluates() const { return false; }
     virtual bool resultsComplete() const { return true; }
+    /// The widget that shows the results, painted after a change; none where
+    /// there are no results.
+    virtual QWidget *resultsWidget() { return nullptr; }
 };
 
 class PageSubject : public Subject {
@@ -105,6 +120,7 @@ public:
     int evaluationCount() const override { return m_page.evaluationCount(); }
     bool evaluates() const override { return true; }
     bool resultsComplete() const override { return m_page.resultsComplete(); }
+    QWidget *resultsWidget() override { return m_page.resultsColumn(); }
 
 private:
     tallyleaf::TallyleafPage m_page;
@@ -135,36 +151,60 @@ private:
 /// paints again cannot hang the measurement.
 constexpr double GiveUpMillis = 60'000;
 
-/// Runs the event loop until the evaluation that follows a change has run
-/// (when `evaluationsBefore` is given) and the editor has painted since
-/// `paintsBefore`; one more turn after the evaluation lets the posted paint
-/// happen.
-void untilPainted(Subject &subject, const PaintCounter &paints, int paintsBefore,
-                  std::optional<int> evaluationsBefore)
+/// The paints that show a change: the editor's, and the results column's
+/// where there is one.
+class Paints {
+public:
+    explicit Paints(Subject &subject)
+        : m_editor(subject.editor()->viewport())
+    {
+        if (QWidget *results = subject.resultsWidget())
+            m_results = std::make_unique<PaintCounter>(results);
+    }
+    struct Mark {
+        int editor;
+        int results;
+    };
+    Mark mark() const { return {m_editor.count(), m_results ? m_results->count() : 0}; }
+    bool paintedSince(const Mark &m) const
+    {
+        return m_editor.count() > m.editor && (!m_results || m_results->count() > m.results);
+    }
+    /// When the later of the two last paints ended.
+    Clock::time_point lastPaintEnd() const
+    {
+        return m_results ? std::max(m_editor.lastPaintEnd(), m_results->lastPaintEnd()) : m_editor.lastPaintEnd();
+    }
+
+private:
+    PaintCounter m_editor;
+    std::unique_ptr<PaintCounter> m_results;
+};
+
+/// Runs the event loop until what changed since `before` is painted, and
+/// returns the time from `t0` to the end of that paint; work that the event
+/// loop does after the paint, in the same turn, is not counted.
+double untilPainted(const Paints &paints, const Paints::Mark &before, Clock::time_point t0)
 {
     const Clock::time_point start = Clock::now();
-    if (evaluationsBefore && subject.evaluates()) {
-        while (subject.evaluationCount() == *evaluationsBefore && millisSince(start) < GiveUpMillis)
-            QCoreApplication::processEvents();
-    }
-    QCoreApplication::processEvents();
-    while (paints.count() == paintsBefore && millisSince(start) < GiveUpMillis)
+    while (!paints.paintedSince(before) && millisSince(start) < GiveUpMillis)
         QCoreApplication::processEvents();
+    return std::chrono::duration<double, std::milli>(paints.lastPaintEnd() - t0).count();
 }
 
 /// One key press and release in the editor, as the keyboard sends them, then
-/// the event loop until the results are up to date and painted.
-double keystroke(Subject &subject, const PaintCounter &paints, Qt::Key key, const QString &text)
+/// the event loop until the results are up to date and painted. The results
+/// column evaluates the rows it paints that are not evaluated yet, so its
+/// paint shows up-to-date results.
+double keystroke(Subject &subject, const Paints &paints, Qt::Key key, const QString &text)
 {
-    const int evaluationsBefore = subject.evaluationCount();
-    const int paintsBefore = paints.count();
+    const Paints::Mark before = paints.mark();
     const Clock::time_point t0 = Clock::now();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(subject.editor(), &press);
     QApplication::sendEvent(subject.editor(), &release);
-    untilPainted(subject, paints, paintsBefore, evaluationsBefore);
-    return millisSince(t0);
+    return untilPainted(paints, before, t0);
 }
 
 /// Runs the event loop until no work is left in the background, timing each
@@ -185,17 +225,15 @@ void printFigure(const std::string &name, double value)
     std::printf("figure %s %.4f\n", name.c_str(), value);
 }
 
-/// Loads `text`, prints the load time and the stall after it, and returns
-/// the editor's paint counter.
-PaintCounter *loadAndReport(Subject &subject, const QString &text)
+/// Loads `text`, prints the time until it is shown with its results and the
+/// longest stall after it, and returns the paint watchers.
+std::unique_ptr<Paints> loadAndReport(Subject &subject, const QString &text)
 {
-    auto *paints = new PaintCounter(subject.editor()->viewport());
-    const int evaluationsBefore = subject.evaluationCount();
-    const int paintsBefore = paints->count();
+    auto paints = std::make_unique<Paints>(subject);
+    const Paints::Mark before = paints->mark();
     const Clock::time_point t0 = Clock::now();
     subject.load(text);
-    untilPainted(subject, *paints, paintsBefore, evaluationsBefore);
-    printFigure("load", millisSince(t0));
+    printFigure("load", untilPainted(*paints, before, t0));
     printFigure("load.stall", longestStall(subject));
     return paints;
 }
@@ -214,27 +252,27 @@ qreal widthOf(const QFontMetricsF &metrics, const QTextBlock &block)
 
 /// Puts the cursor at the end of the position's line, shows the part of the
 /// note the position asks for, and lets the program settle.
-void moveTo(Subject &subject, const PaintCounter &paints, const EditPosition &position)
+void moveTo(Subject &subject, const Paints &paints, const EditPosition &position)
 {
     QPlainTextEdit *editor = subject.editor();
     QTextCursor cursor(editor->document()->findBlockByNumber(position.block));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    const int paintsBefore = paints.count();
+    const Paints::Mark before = paints.mark();
     editor->setTextCursor(cursor);
     QScrollBar *bar = editor->verticalScrollBar();
     if (position.view == EditPosition::View::Top)
         bar->setValue(bar->minimum());
     else if (position.view == EditPosition::View::End)
         bar->setValue(bar->maximum());
-    editor->viewport()->update();
-    untilPainted(subject, paints, paintsBefore, std::nullopt);
+    subject.window()->update();
+    untilPainted(paints, before, Clock::now());
     longestStall(subject);
 }
 
 /// Types "7" then Backspace at the position, `pairs` times, and prints the
 /// median and 95th percentile of all keystrokes and the longest stall after
 /// any of them.
-void measurePosition(Subject &subject, const PaintCounter &paints, const EditPosition &position, int pairs)
+void measurePosition(Subject &subject, const Paints &paints, const EditPosition &position, int pairs)
 {
     moveTo(subject, paints, position);
     std::vector<double> times;
@@ -270,7 +308,7 @@ int runNoteChild(const std::string &program, int lines, int pairs)
 {
     const std::unique_ptr<Subject> subject = makeSubject(program);
     const QString text = QString::fromStdU16String(tallyleaf::bench::makeNote(size_t(lines)));
-    const PaintCounter *paints = loadAndReport(*subject, text);
+    const std::unique_ptr<Paints> paints = loadAndReport(*subject, text);
 
     // The edited lines must not be the note's widest: when the widest line
     // gets narrower the editor measures every line of the note again, a
@@ -323,7 +361,7 @@ int runLongLineChild(const std::string &program, int kilobytes, int pairs)
     while (text.size() + 2 <= length)
         text += QStringLiteral("1+");
     text += u'1';
-    const PaintCounter *paints = loadAndReport(*subject, text);
+    const std::unique_ptr<Paints> paints = loadAndReport(*subject, text);
     measurePosition(*subject, *paints, {"line", 0, EditPosition::View::End}, pairs);
     printFigure("memory", double(peakMemoryKiB()) / 1024.0);
     return 0;

@@ -13,6 +13,10 @@ namespace tallyleaf {
 
 namespace {
 
+// How long after the evaluation of the lines in view the background slices
+// start, so that the paint that shows the change is not kept waiting.
+constexpr int FirstSliceDelayMillis = 5;
+
 // How many lines a slice evaluates between two looks at the clock: a few
 // tens of microseconds of work, so a slice overruns its time by little.
 constexpr int LinesPerClockCheck = 64;
@@ -129,13 +133,16 @@ void NoteResults::evaluateNow()
     m_passTimer->stop();
     evaluateThrough(m_lastVisibleLine ? m_lastVisibleLine() : 0);
     ++m_evaluationCount;
+    // The frame that shows the change comes first: the slices begin a moment
+    // later, and then follow one another whenever the event loop is free.
     if (m_evaluator.lineCount() < size_t(m_document->blockCount()))
-        m_sliceTimer->start();
+        m_sliceTimer->start(FirstSliceDelayMillis);
     emit evaluated();
 }
 
 void NoteResults::runSlice()
 {
+    m_sliceTimer->setInterval(0);
     QElapsedTimer clock;
     clock.start();
     constexpr qint64 SliceNanos = qint64(SliceMillis) * 1'000'000;
