@@ -1,7 +1,10 @@
 # The application id and the icon, drawn once as SVG and rendered to PNG at
 # build time with rsvg-convert (Debian package librsvg2-bin).
 
-include_guard(GLOBAL)
+# Guarded per directory: its variables are set in every directory that
+# includes it (the window target's and the install rules'); functions are
+# global in any case.
+include_guard(DIRECTORY)
 
 set(TALLYLEAF_APP_ID io.github.tallyleaf.Tallyleaf)
 set(TALLYLEAF_ICON_SVG ${PROJECT_SOURCE_DIR}/data/${TALLYLEAF_APP_ID}.svg)

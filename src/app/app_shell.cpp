@@ -1,6 +1,7 @@
 #include "app/app_shell.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QPalette>
 #include <QStyleFactory>
@@ -12,10 +13,29 @@
 
 namespace tallyleaf {
 
+void setApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tallyleaf"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLYLEAF_VERSION));
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void applyAppTheme(QApplication &app)
 {
-    QApplication::setApplicationName(QStringLiteral("Tallyleaf"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tallyleaf"));
+    setApplicationIdentity();
+    // The window's caption is the page's title, which names the program
+    // already; with an empty display name the platform appends nothing to it.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
+    // The desktop entry's name, so a task bar finds the entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tallyleaf.Tallyleaf"));
+    QApplication::setWindowIcon(applicationIcon());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Fusion draws the same everywhere and follows the palette below rather
     // than the desktop's theme engine.

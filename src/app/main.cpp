@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_shell.h"
+#include "app/command_line.h"
 #include "app/tallyleaf_page.h"
 #include "style/theme.h"
 
@@ -20,10 +21,29 @@ bool displayAvailable()
 #endif
 }
 
+void print(const QString &text, std::FILE *stream)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The command line is read before the window's application exists, so
+    // --help and --version work without a display.
+    tallyleaf::CommandLine command;
+    {
+        QCoreApplication arguments(argc, argv);
+        tallyleaf::setApplicationIdentity();
+        command = tallyleaf::parseCommandLine(QCoreApplication::arguments());
+    }
+    print(command.output, stdout);
+    print(command.error, stderr);
+    if (command.exitStatus)
+        return *command.exitStatus;
+
     if (!displayAvailable()) {
         std::fputs("tallyleaf: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                    "start it from a desktop session, or headless with: xvfb-run -a tallyleaf\n",
@@ -34,7 +54,8 @@ int main(int argc, char *argv[])
     tallyleaf::applyAppTheme(app);
 
     tallyleaf::TallyleafPage page;
-    page.setWindowTitle(page.title());
+    if (command.file)
+        page.openFile(*command.file);
     page.resize(tallyleaf::theme::WindowSize);
     page.show();
     return app.exec();

@@ -1,11 +1,12 @@
 // The note's file operations of TallyleafPage: new, open, save and save as.
 
 #include "app/tallyleaf_page.h"
-#include "editor/document_text.h"
-#include "notes/note_storage.h"
 
 #include <QDebug>
+#include <QTextDocument>
 
+#include "editor/document_text.h"
+#include "editor/note_editor.h"
 #include "notes/note_storage.h"
 
 namespace tallyleaf {
@@ -25,6 +26,7 @@ void TallyleafPage::newNote()
 {
     setTextAndCursor(QString(), 0);
     setCurrentPath(std::nullopt);
+    markSaved();
 }
 
 bool TallyleafPage::openNote()
@@ -32,22 +34,28 @@ bool TallyleafPage::openNote()
     const std::optional<QString> path = m_storage->chooseFileToOpen(this);
     if (!path)
         return true;
-    auto read = m_storage->readFile(*path);
+    return openFile(*path);
+}
+
+bool TallyleafPage::openFile(const QString &path)
+{
+    auto read = m_storage->readFile(path);
     if (const auto *error = std::get_if<StorageError>(&read)) {
-        reportFailure("open", *path, error->reason);
+        reportFailure("open", path, error->reason);
         return false;
     }
     const std::optional<QString> text = decodeUtf8(std::get<QByteArray>(read));
     if (!text) {
-        reportFailure("open", *path, QStringLiteral("the file is not valid UTF-8 text"));
+        reportFailure("open", path, QStringLiteral("the file is not valid UTF-8 text"));
         return false;
     }
     if (!documenttext::canHold(*text)) {
-        reportFailure("open", *path, QStringLiteral("the file uses too many different characters to edit"));
+        reportFailure("open", path, QStringLiteral("the file uses too many different characters to edit"));
         return false;
     }
     setTextAndCursor(*text, text->size());
-    setCurrentPath(*path);
+    setCurrentPath(path);
+    markSaved();
     return true;
 }
 
@@ -60,6 +68,7 @@ bool TallyleafPage::saveNote()
         reportFailure("save", path, error->reason);
         return false;
     }
+    markSaved();
     showNotice(QStringLiteral("Saved"));
     return true;
 }
@@ -77,6 +86,7 @@ bool TallyleafPage::saveAsNote()
         return false;
     }
     setCurrentPath(*path);
+    markSaved();
     showNotice(QStringLiteral("Saved as ") + *path);
     return true;
 }

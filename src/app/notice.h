@@ -7,7 +7,9 @@ class QTimer;
 namespace tallyleaf {
 
 /// A short message at the bottom of its parent, centred, for four seconds.
-/// It keeps its place when the parent is resized.
+/// A message wider than the parent wraps onto several lines, at spaces where
+/// it can and anywhere else where it must (a long path has no spaces), so it
+/// always shows whole. It keeps its place when the parent is resized.
 class Notice : public QLabel {
     Q_OBJECT
 public:
@@ -17,11 +19,20 @@ public:
     /// seconds again.
     void showText(const QString &text);
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void place();
+    /// The size of the text laid out in lines of at most `width` pixels.
+    QSize textSize(int width) const;
+    /// The room the frame and padding take around the text.
+    QSize frameRoom() const;
+    /// Sizes the message for the parent's width and puts it in its place.
+    void fit();
 
     QTimer *m_timer = nullptr;
 };

@@ -67,6 +67,12 @@ TallyleafPage::TallyleafPage(std::unique_ptr<NoteStorage> storage, QWidget *pare
     connect(m_editor->document(), &QTextDocument::contentsChange, m_resultsColumn,
             [this] { m_resultsColumn->update(); });
 
+    // The caption's marker follows the document's modified flag, which undo
+    // and redo keep in step with the last saved text.
+    connect(m_editor->document(), &QTextDocument::modificationChanged, this, &TallyleafPage::updateCaption);
+    // The note starts empty, which counts as saved.
+    markSaved();
+
     setFocusProxy(m_editor);
     m_editor->setTypingAllowed(m_editMode);
     updateEditModeButton();
@@ -427,8 +433,22 @@ void TallyleafPage::setCurrentPath(std::optional<QString> path)
     m_titleLabel->setFullText(title());
     m_drawer->panel()->setFileName(m_currentPath ? std::optional<QString>(fileNameFromPath(*m_currentPath))
                                           : std::nullopt);
-    if (window() == this || window()->windowTitle().startsWith(QStringLiteral("Tallyleaf")))
-        window()->setWindowTitle(title());
+    updateCaption();
+}
+
+void TallyleafPage::markSaved()
+{
+    m_editor->document()->setModified(false);
+    updateCaption();
+}
+
+void TallyleafPage::updateCaption()
+{
+    QWidget *host = window();
+    if (host != this && !host->windowTitle().startsWith(QStringLiteral("Tallyleaf")))
+        return;
+    host->setWindowTitle(title() + QStringLiteral("[*]"));
+    host->setWindowModified(m_editor->document()->isModified());
 }
 
 void TallyleafPage::showNotice(const QString &noticeText)

@@ -85,6 +85,9 @@ public:
     /// The file commands; each returns false when a step failed.
     void newNote();
     bool openNote();
+    /// Opens the file at `path` as Open does after its dialog: the note and
+    /// the current path change only when the file reads as UTF-8 text.
+    bool openFile(const QString &path);
     bool saveNote();
     bool saveAsNote();
 
@@ -128,6 +131,11 @@ private:
     void buildTopBar();
     void buildBody();
     void setCurrentPath(std::optional<QString> path);
+    /// Marks the note as the one last opened, saved or started.
+    void markSaved();
+    /// Gives the window the title as its caption, with the desktop's marker
+    /// of unsaved changes.
+    void updateCaption();
     void applyEdit(const NoteEdit &edit);
     void placeCursor(qsizetype position);
     /// The note's length in code units, without reading its text.

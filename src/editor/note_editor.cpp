@@ -1,8 +1,11 @@
 #include "editor/note_editor.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
@@ -53,6 +56,11 @@ NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
     p.setColor(QPalette::Text, theme::nearBlack);
     setPalette(p);
     setCursorWidth(2);
+    // A moved caret shows at once, as a typing caret does.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_typingAllowed)
+            restartCaret();
+    });
     // A slim scroll bar that stays out of the way of the text. It is always
     // there, so the text keeps its width when the note grows past one screen:
     // each change of width lays out every line of the note again, which takes
@@ -74,10 +82,55 @@ void NoteEditor::setTypingAllowed(bool allowed)
 {
     m_typingAllowed = allowed;
     setReadOnly(!allowed);
-    // A read-only editor normally hides its caret; keyboard selection keeps
-    // it visible and lets arrow keys move it.
+    // The text control would hide a read-only caret, and stop its blinking
+    // whenever its flags change while it has focus. Without keyboard
+    // selection it draws no caret at all while read-only, and the editor
+    // draws and blinks its own; the arrow keys get keyboard selection for the
+    // moment of their key press.
     if (!allowed)
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+    restartCaret();
+}
+
+void NoteEditor::restartCaret()
+{
+    m_caretTimer.stop();
+    m_caretOn = !m_typingAllowed && hasFocus();
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (m_caretOn && flash >= 2)
+        m_caretTimer.start(flash / 2, this);
+    viewport()->update();
+}
+
+void NoteEditor::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (m_typingAllowed || !m_caretOn || !isEnabled())
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(cursorRect(), palette().color(QPalette::Text));
+}
+
+void NoteEditor::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_caretTimer.timerId()) {
+        QPlainTextEdit::timerEvent(event);
+        return;
+    }
+    m_caretOn = !m_caretOn;
+    viewport()->update(cursorRect());
+}
+
+void NoteEditor::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    restartCaret();
+}
+
+void NoteEditor::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    restartCaret();
 }
 
 std::optional<NoteEditor::Chord> NoteEditor::chordFor(const QKeyEvent &event)
@@ -120,6 +173,12 @@ bool NoteEditor::event(QEvent *event)
             event->accept();
             return true;
         }
+    }
+    if (event->type() == QEvent::KeyPress && !m_typingAllowed) {
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        const bool handled = QPlainTextEdit::event(event);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return handled;
     }
     return QPlainTextEdit::event(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QPlainTextEdit>
 
 namespace tallyleaf {
@@ -40,12 +41,24 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    /// Shows the read-only caret at once and starts its blinking again.
+    void restartCaret();
+
     bool m_typingAllowed = true;
+    /// While typing is refused the editor draws its caret itself: the text
+    /// control hides and stops blinking its own caret as soon as it is no
+    /// longer editable.
+    QBasicTimer m_caretTimer;
+    bool m_caretOn = false;
     /// Whether the note is longer than the view, so the scroll bar shows its handle.
     bool m_scrollable = false;
 };

@@ -1,0 +1,256 @@
+// The window program's command line: help, version and usage errors without
+// a window or a display, a file opened at start as Open opens it, and one line
+// on standard error for a file that cannot be opened or for extra files.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/app_shell.h"
+#include "app/command_line.h"
+#include "app/side_menu.h"
+#include "app/tallyleaf_page.h"
+#include "editor/note_editor.h"
+#include "gui_fixture.h"
+
+using namespace tallyleaf;
+using namespace tallyleaf::testing;
+
+namespace {
+
+// How long a started window is watched for anything more on standard error.
+constexpr int QuietMillis = 700;
+constexpr int StartMillis = 15000;
+
+// What a run of the program printed, and how it ended.
+struct Run {
+    bool exited = false;
+    int status = -1;
+    QString output;
+    QStringList errorLines;
+};
+
+// Runs the program with `arguments`. With `display` false it has no display
+// at all; with true it draws offscreen and is ended after its window started
+// and `errorLines` lines reached standard error.
+Run runProgram(const QStringList &arguments, bool display, int errorLines, const QString &runtimeDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (display)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TALLYLEAF_PROGRAM), arguments);
+    Run run;
+    if (!program.waitForStarted(StartMillis))
+        return run;
+    QByteArray err;
+    const auto lines = [&err] {
+        QStringList found;
+        for (const QString &line : QString::fromLocal8Bit(err).split(u'\n', Qt::SkipEmptyParts)) {
+            // The offscreen platform's own remark about window sizes, which no
+            // real display prints.
+            if (line != u"This plugin does not support propagateSizeHints()")
+                found << line;
+        }
+        return found;
+    };
+    if (display) {
+        QElapsedTimer clock;
+        clock.start();
+        while (program.state() == QProcess::Running && lines().size() < errorLines
+               && clock.elapsed() < StartMillis) {
+            program.waitForReadyRead(100);
+            err += program.readAllStandardError();
+        }
+        QTest::qWait(QuietMillis);
+        err += program.readAllStandardError();
+        if (program.state() == QProcess::Running) {
+            program.kill();
+            program.waitForFinished(StartMillis);
+            run.output = QString::fromLocal8Bit(program.readAllStandardOutput());
+            run.errorLines = lines();
+            return run;
+        }
+    }
+    program.waitForFinished(StartMillis);
+    err += program.readAllStandardError();
+    run.exited = program.exitStatus() == QProcess::NormalExit;
+    run.status = program.exitCode();
+    run.output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    run.errorLines = lines();
+    return run;
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        setApplicationIdentity();
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("runtime")));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(putFile(m_dir.filePath(QStringLiteral("budget.txt")), "rent = 1200\nrent * 12\n"));
+        QVERIFY(putFile(m_dir.filePath(QStringLiteral("other.txt")), "1+1"));
+        QVERIFY(putFile(m_dir.filePath(QStringLiteral("latin1.txt")), "caf\xe9 = 3\n"));
+    }
+
+    void endsWithoutAWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
+        const QString version = QStringLiteral("tallyleaf %1\n").arg(QCoreApplication::applicationVersion());
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("[FILE]")
+                                << QString();
+        QTest::newRow("-h with a file") << QStringList{QStringLiteral("-h"), QStringLiteral("budget.txt")} << 0
+                                        << QStringLiteral("--version") << QString();
+        QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0 << version << QString();
+        QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << 0 << version << QString();
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << 2 << QString()
+                                        << QStringLiteral("frobnicate");
+        QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x"), QStringLiteral("budget.txt")}
+                                              << 2 << QString() << QStringLiteral("'x'");
+        QTest::newRow("toolkit option") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << 2
+                                        << QString() << QStringLiteral("Unknown option");
+    }
+    void endsWithoutAWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+        // No display at all: these never need one.
+        const Run run = runProgram(arguments, false, 0, runtimeDir());
+        QVERIFY(run.exited);
+        QCOMPARE(run.status, status);
+        if (status == 0) {
+            QVERIFY2(run.output.contains(output), qPrintable(run.output));
+            QVERIFY(run.output.endsWith(u'\n'));
+            QCOMPARE(run.errorLines, QStringList());
+        } else {
+            QCOMPARE(run.output, QString());
+            QVERIFY2(!run.errorLines.isEmpty() && run.errorLines.first().contains(error),
+                     qPrintable(run.errorLines.join(u'\n')));
+            QVERIFY(run.errorLines.last().startsWith(QStringLiteral("Usage: tallyleaf")));
+        }
+    }
+
+    void opensTheFileInTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("errorWords");
+        QTest::newRow("a file") << QStringList{QStringLiteral("budget.txt")} << QStringList();
+        QTest::newRow("a missing file") << QStringList{QStringLiteral("missing.txt")}
+                                        << QStringList{QStringLiteral("missing.txt"),
+                                                       QStringLiteral("No such file or directory")};
+        QTest::newRow("not UTF-8") << QStringList{QStringLiteral("latin1.txt")}
+                                   << QStringList{QStringLiteral("latin1.txt"), QStringLiteral("UTF-8")};
+        QTest::newRow("a folder") << QStringList{QStringLiteral("runtime")}
+                                  << QStringList{QStringLiteral("runtime")};
+        QTest::newRow("two files") << QStringList{QStringLiteral("budget.txt"), QStringLiteral("other.txt")}
+                                   << QStringList{QStringLiteral("first"), QStringLiteral("budget.txt")};
+        QTest::newRow("a file after --") << QStringList{QStringLiteral("--"), QStringLiteral("budget.txt")}
+                                         << QStringList();
+    }
+    void opensTheFileInTheWindow()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, errorWords);
+        QStringList arguments;
+        for (const QString &file : files)
+            arguments << (file.startsWith(u'-') ? file : m_dir.filePath(file));
+        const Run run = runProgram(arguments, true, errorWords.isEmpty() ? 0 : 1, runtimeDir());
+        // The window is still up: a file that cannot be opened starts an
+        // empty note rather than ending the program.
+        QVERIFY2(!run.exited, qPrintable(run.errorLines.join(u'\n')));
+        QCOMPARE(run.output, QString());
+        QCOMPARE(run.errorLines.size(), errorWords.isEmpty() ? 0 : 1);
+        for (const QString &word : errorWords)
+            QVERIFY2(run.errorLines.first().contains(word), qPrintable(run.errorLines.first()));
+    }
+
+    // The window's side of the same: the page opens what the command line
+    // names exactly as Open would.
+    void pageOpensTheNamedFile_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("relative") << QStringLiteral("budget.txt") << true;
+        QTest::newRow("dot segments") << QStringLiteral("./runtime/../budget.txt") << true;
+        QTest::newRow("missing") << QStringLiteral("missing.txt") << false;
+        QTest::newRow("not UTF-8") << QStringLiteral("latin1.txt") << false;
+    }
+    void pageOpensTheNamedFile()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, opens);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const CommandLine command = parseCommandLine({QStringLiteral("tallyleaf"), argument});
+        QDir::setCurrent(previous);
+        QVERIFY(!command.exitStatus);
+        QVERIFY(command.file);
+        QVERIFY(QFileInfo(*command.file).isAbsolute());
+        QCOMPARE(QFileInfo(*command.file).absoluteFilePath(), QFileInfo(m_dir.filePath(argument)).absoluteFilePath());
+
+        auto page = showPage(QSize(420, 640));
+        QVERIFY(page);
+        if (!opens)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Tallyleaf: cannot open ")));
+        QCOMPARE(page->openFile(*command.file), opens);
+        if (opens) {
+            QCOMPARE(page->text(), QStringLiteral("rent = 1200\nrent * 12\n"));
+            QCOMPARE(page->editor()->textCursor().position(), page->text().size());
+            QCOMPARE(page->currentPath(), command.file);
+            QCOMPARE(page->title(), QStringLiteral("Tallyleaf - budget.txt"));
+            QCOMPARE(page->sideMenu()->footerText(), QStringLiteral("budget.txt"));
+            QVERIFY(!page->isWindowModified());
+        } else {
+            QCOMPARE(page->text(), QString());
+            QCOMPARE(page->currentPath(), std::nullopt);
+            QCOMPARE(page->title(), QStringLiteral("Tallyleaf"));
+            QCOMPARE(page->sideMenu()->footerText(), QStringLiteral("Unsaved note"));
+        }
+    }
+
+    void noFileOpensNothing()
+    {
+        const CommandLine command = parseCommandLine({QStringLiteral("tallyleaf")});
+        QVERIFY(!command.exitStatus);
+        QVERIFY(!command.file);
+        QCOMPARE(command.output, QString());
+        QCOMPARE(command.error, QString());
+    }
+
+    void severalFilesOpenTheFirst()
+    {
+        const CommandLine command =
+            parseCommandLine({QStringLiteral("tallyleaf"), QStringLiteral("/a/first.txt"), QStringLiteral("/b/second.txt")});
+        QVERIFY(!command.exitStatus);
+        QCOMPARE(command.file, std::optional<QString>(QStringLiteral("/a/first.txt")));
+        QCOMPARE(command.error.count(u'\n'), 1);
+        QVERIFY(command.error.contains(QStringLiteral("/a/first.txt")));
+    }
+
+private:
+    QString runtimeDir() const { return m_dir.filePath(QStringLiteral("runtime")); }
+
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "command_line_test.moc"
