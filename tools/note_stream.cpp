@@ -3,6 +3,7 @@
 #include "engine/number_format.h"
 #include "engine/utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tallyleaf::cli {
@@ -27,13 +28,16 @@ std::optional<LineOutcome> NoteStream::evaluateLine(std::string_view line)
 {
     if (m_errorOffset)
         return std::nullopt;
-    m_line.clear();
-    if (const std::optional<std::size_t> bad = appendUtf8AsUtf16(line, m_line)) {
+    // The buffer only grows, so that a line costs no clearing of it.
+    if (m_line.size() < line.size())
+        m_line.resize(std::max(line.size(), 2 * m_line.size()));
+    std::size_t length = 0;
+    if (const std::optional<std::size_t> bad = decodeUtf8Into(line, m_line.data(), length)) {
         m_errorOffset = m_offset + *bad;
         return std::nullopt;
     }
     m_offset += line.size() + 1;
-    return m_evaluator.evaluateNext(m_line);
+    return m_evaluator.evaluateNext(std::u16string_view(m_line.data(), length));
 }
 
 std::size_t NoteStream::feed(std::string_view bytes, std::string &out)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -218,7 +219,7 @@ int runStreaming(std::FILE *file, const std::string &name)
 {
     constexpr std::size_t ReadSize = 1 << 16;
     std::string input(ReadSize, '\0');
-    std::size_t held = 0; // the start of a line not yet complete
+    std::size_t held = 0; // the bytes of a line not yet complete, at the start of `input`
     std::string out;
     out.reserve(2 * ReadSize);
     cli::NoteStream stream;
@@ -238,12 +239,17 @@ int runStreaming(std::FILE *file, const std::string &name)
             break;
         }
         const std::size_t filled = held + static_cast<std::size_t>(got);
+        // Only the new bytes can end the line held; looking at them alone
+        // keeps a very long line, read in many small pieces, linear.
+        if (std::memchr(input.data() + held, '\n', static_cast<std::size_t>(got)) == nullptr) {
+            held = filled;
+            continue;
+        }
         const std::size_t used = stream.feed(std::string_view(input.data(), filled), out);
         if (stream.errorOffset())
             break;
-        input.erase(0, used);
         held = filled - used;
-        input.resize(std::max(input.size(), ReadSize));
+        std::memmove(input.data(), input.data() + used, held);
     }
     closeInput(file);
     if (!readFailed && !stream.errorOffset())

@@ -131,18 +131,15 @@ std::size_t widenAscii(std::string_view bytes, char16_t *out) noexcept
 
 } // namespace
 
-std::optional<std::size_t> appendUtf8AsUtf16(std::string_view bytes, std::u16string &text)
+std::optional<std::size_t> decodeUtf8Into(std::string_view bytes, char16_t *const out, std::size_t &written) noexcept
 {
-    // A byte gives at most one UTF-16 unit: four bytes give a surrogate pair.
-    const std::size_t start = text.size();
-    text.resize(start + bytes.size());
-    char16_t *out = text.data() + start;
+    char16_t *next = out;
     std::optional<std::size_t> errorOffset;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const std::size_t ascii = widenAscii(bytes.substr(at), out);
+        const std::size_t ascii = widenAscii(bytes.substr(at), next);
         at += ascii;
-        out += ascii;
+        next += ascii;
         if (at == bytes.size())
             break;
         const std::optional<Utf8Sequence> sequence = readUtf8Sequence(bytes, at);
@@ -152,15 +149,26 @@ std::optional<std::size_t> appendUtf8AsUtf16(std::string_view bytes, std::u16str
         }
         char32_t codePoint = sequence->codePoint;
         if (codePoint < 0x10000) {
-            *out++ = static_cast<char16_t>(codePoint);
+            *next++ = static_cast<char16_t>(codePoint);
         } else {
             codePoint -= 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+            *next++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+            *next++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
         }
         at += sequence->length;
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
+    written = static_cast<std::size_t>(next - out);
+    return errorOffset;
+}
+
+std::optional<std::size_t> appendUtf8AsUtf16(std::string_view bytes, std::u16string &text)
+{
+    // A byte gives at most one UTF-16 unit: four bytes give a surrogate pair.
+    const std::size_t start = text.size();
+    text.resize(start + bytes.size());
+    std::size_t written = 0;
+    const std::optional<std::size_t> errorOffset = decodeUtf8Into(bytes, text.data() + start, written);
+    text.resize(start + written);
     return errorOffset;
 }
 

@@ -45,4 +45,9 @@ Utf8Decoding decodeUtf8(std::string_view bytes);
 /// everything before it appended, or none when all of `bytes` is well-formed.
 std::optional<std::size_t> appendUtf8AsUtf16(std::string_view bytes, std::u16string &text);
 
+/// Decodes strict UTF-8 like appendUtf8AsUtf16 into `out`, which has room
+/// for bytes.size() units, and sets `written` to the count of units it
+/// wrote. Returns the offset of the first ill-formed sequence, if any.
+std::optional<std::size_t> decodeUtf8Into(std::string_view bytes, char16_t *out, std::size_t &written) noexcept;
+
 } // namespace tallyleaf

@@ -91,7 +91,9 @@ TEST(Utf8, Decodes)
         // The bulk decoder appends to what the buffer already holds.
         std::u16string appended = u"ab";
         EXPECT_EQ(appendUtf8AsUtf16(c.bytes, appended), c.errorOffset) << c.name << " (bulk)";
-        EXPECT_EQ(units(appended), units(u"ab" + std::u16string(c.text))) << c.name << " (bulk)";
+        std::u16string expected = u"ab";
+        expected += c.text;
+        EXPECT_EQ(units(appended), units(expected)) << c.name << " (bulk)";
     }
 }
 
@@ -176,7 +178,9 @@ TEST(Utf8, BulkDecodingAgreesWithTheStrictDecoder)
         std::u16string text = u"x";
         const std::optional<std::size_t> offset = appendUtf8AsUtf16(bytes, text);
         ASSERT_EQ(offset, strict.errorOffset) << testing::PrintToString(bytes);
-        ASSERT_EQ(units(text), units(u"x" + strict.text)) << testing::PrintToString(bytes);
+        std::u16string expected = u"x";
+        expected += strict.text;
+        ASSERT_EQ(units(text), units(expected)) << testing::PrintToString(bytes);
         withErrors += offset.has_value() ? 1 : 0;
     }
     EXPECT_GT(withErrors, std::size_t{Rounds / 20}) << "the random input should often be ill-formed";
