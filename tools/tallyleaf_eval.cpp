@@ -2,7 +2,6 @@
 // one result per line, for scripts, terminals and benchmarks.
 
 #include "engine/calc_engine.h"
-#include "engine/utf8.h"
 
 #include "cli_platform.h"
 #include "note_stream.h"
@@ -176,9 +175,9 @@ int runAnnotated(std::FILE *file, const std::string &name)
         return 1;
     }
 
-    // Line feeds split UTF-8 and UTF-16 alike, so the byte lines match the
-    // engine's lines one to one. A carriage return at the end of a line
-    // would send the cursor back over the line, so it is left out.
+    // Each line is evaluated as it is, carriage return included; the copy
+    // printed beside its result leaves a carriage return at its end out,
+    // since it would send the cursor back over the line.
     std::vector<std::string_view> lines;
     std::vector<tallyleaf::LineResult> results;
     cli::NoteStream stream;
