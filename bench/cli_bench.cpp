@@ -8,6 +8,7 @@
 
 #include "engine/calc_engine.h"
 #include "cli_note.h"
+#include "note_stream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,8 +54,9 @@ void encode(const std::vector<LineResult> &results, std::string &out)
     }
 }
 
-/// The whole path from input bytes to output bytes. The tool's own
-/// processing function takes this one's place where it can be linked.
+/// The whole path from input bytes to output bytes: the tool's own
+/// processing, and beside it the engine's whole-note evaluation with the
+/// decoding and encoding done one code unit at a time.
 using ProcessNote = bool (*)(std::string_view input, std::string &output);
 
 bool processWithEngine(std::string_view input, std::string &output)
@@ -129,6 +131,7 @@ void CliPath(benchmark::State &state, ProcessNote process)
     setCounters(state);
 }
 BENCHMARK_CAPTURE(CliPath, engine, &processWithEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CliPath, tool, &tallyleaf::cli::processNote)->Unit(benchmark::kMillisecond);
 
 /// Writes the note to `path`; returns the exit status.
 int writeNote(const char *path, std::size_t lines)

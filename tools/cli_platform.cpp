@@ -1,5 +1,6 @@
 #include "cli_platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace tallyleaf::cli {
@@ -108,6 +111,20 @@ std::FILE *openForReading(const std::string &path, std::string &reason)
     return file;
 }
 
+long long readSome(std::FILE *file, char *buffer, std::size_t size, std::string &reason)
+{
+    // _read asks ReadFile once, which returns what a pipe holds or a line
+    // from the console; in binary mode the bytes come through unchanged.
+    clearStreamError();
+    const unsigned count = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+    const int got = _read(_fileno(file), buffer, count);
+    if (got < 0) {
+        reason = lastStreamError();
+        return -1;
+    }
+    return got;
+}
+
 void clearStreamError()
 {
     errno = 0;
@@ -150,6 +167,19 @@ std::FILE *openForReading(const std::string &path, std::string &reason)
     if (file == nullptr)
         reason = std::strerror(errno);
     return file;
+}
+
+long long readSome(std::FILE *file, char *buffer, std::size_t size, std::string &reason)
+{
+    for (;;) {
+        const ssize_t got = read(fileno(file), buffer, size);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            reason = std::strerror(errno);
+            return -1;
+        }
+    }
 }
 
 void clearStreamError()

@@ -23,6 +23,12 @@ std::vector<std::string> arguments(int argc, char **argv);
 /// returns nullptr with `reason` set to the system's text for it.
 std::FILE *openForReading(const std::string &path, std::string &reason);
 
+/// Reads what `file` has ready, at most `size` bytes, waiting only until
+/// there is something: a pipe or a terminal gives what has arrived, a line
+/// typed, without waiting for the buffer to fill. Returns the count read, 0
+/// at the end of the input, or -1 with `reason` set on failure.
+long long readSome(std::FILE *file, char *buffer, std::size_t size, std::string &reason);
+
 /// Forgets earlier failures, before reading or writing a stream.
 void clearStreamError();
 

@@ -2,12 +2,14 @@
 // one result per line, for scripts, terminals and benchmarks.
 
 #include "engine/calc_engine.h"
-#include "engine/utf8.h"
 
 #include "cli_platform.h"
+#include "note_stream.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,27 +39,39 @@ void reportFailure(std::string_view name, std::string_view reason)
     cli::writeError("tallyleaf-eval: " + std::string(name) + ": " + std::string(reason) + "\n");
 }
 
-/// Reads all bytes of the file, or of standard input for "-". On failure,
-/// returns false with `reason` set.
-bool readAll(const std::string &path, std::string &bytes, std::string &reason)
+/// Opens the file, or standard input for "-". On failure, returns nullptr
+/// with `reason` set.
+std::FILE *openInput(const std::string &path, std::string &reason)
 {
-    std::FILE *file = stdin;
-    if (path != "-") {
-        file = cli::openForReading(path, reason);
-        if (file == nullptr)
-            return false;
-    }
-    char chunk[1 << 16];
-    std::size_t got = 0;
-    cli::clearStreamError();
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    if (failed)
-        reason = cli::lastStreamError();
+    return path == "-" ? stdin : cli::openForReading(path, reason);
+}
+
+void closeInput(std::FILE *file)
+{
     if (file != stdin)
         std::fclose(file);
-    return !failed;
+}
+
+/// Reads all bytes of `file`. On failure, returns false with `reason` set.
+bool readAll(std::FILE *file, std::string &bytes, std::string &reason)
+{
+    char chunk[1 << 16];
+    long long got = 0;
+    while ((got = cli::readSome(file, chunk, sizeof chunk, reason)) > 0)
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    return got == 0;
+}
+
+/// Hands `text` to standard output at once and empties it; false when the
+/// output refuses it.
+bool writeNow(std::string &text)
+{
+    if (text.empty())
+        return true;
+    cli::clearStreamError();
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    text.clear();
+    return written;
 }
 
 /// Collects output and hands it to stdout in large blocks.
@@ -148,53 +162,122 @@ void writeAnnotated(Output &out, const std::vector<std::string_view> &lines,
     }
 }
 
-int run(const Options &options)
+/// Prints the annotated note: the whole note is read first, since the
+/// results column is aligned over all of its lines.
+int runAnnotated(std::FILE *file, const std::string &name)
 {
-    const std::string name = options.path == "-" ? "<stdin>" : options.path;
     std::string bytes;
     std::string reason;
-    if (!readAll(options.path, bytes, reason)) {
+    const bool read = readAll(file, bytes, reason);
+    closeInput(file);
+    if (!read) {
         reportFailure(name, reason);
         return 1;
     }
-    const tallyleaf::Utf8Decoding note = tallyleaf::decodeUtf8(bytes);
-    if (note.errorOffset) {
-        reportFailure(name, "invalid UTF-8 at byte offset " + std::to_string(*note.errorOffset));
-        return 1;
-    }
 
-    const std::vector<tallyleaf::LineResult> results =
-        tallyleaf::CalcEngine(tallyleaf::CalcEngine::splitLines(note.text)).evaluate();
+    // Each line is evaluated as it is, carriage return included; the copy
+    // printed beside its result leaves a carriage return at its end out,
+    // since it would send the cursor back over the line.
+    std::vector<std::string_view> lines;
+    std::vector<tallyleaf::LineResult> results;
+    cli::NoteStream stream;
+    std::string_view rest = bytes;
+    for (bool last = false; !last;) {
+        const std::size_t end = rest.find('\n');
+        last = end == std::string_view::npos;
+        std::string_view line = rest.substr(0, end);
+        const std::optional<tallyleaf::LineOutcome> outcome = stream.evaluateLine(line);
+        if (!outcome) {
+            reportFailure(name, "invalid UTF-8 at byte offset " + std::to_string(*stream.errorOffset()));
+            return 1;
+        }
+        results.push_back(outcome->result());
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (!last)
+            rest.remove_prefix(end + 1);
+    }
 
     cli::clearStreamError();
     Output out;
-    if (options.annotate) {
-        // Line feeds split UTF-8 and UTF-16 alike, so the byte lines match the
-        // engine's lines one to one. A carriage return at the end of a line
-        // would send the cursor back over the line, so it is left out.
-        std::vector<std::string_view> lines;
-        lines.reserve(results.size());
-        std::string_view rest = bytes;
-        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1))
-            lines.push_back(rest.substr(0, end));
-        lines.push_back(rest);
-        for (std::string_view &line : lines) {
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-        }
-        writeAnnotated(out, lines, results);
-    } else {
-        for (const tallyleaf::LineResult &result : results) {
-            out.appendResult(result.text());
-            out.append("\n");
-        }
-    }
+    writeAnnotated(out, lines, results);
     out.flush();
     if (out.failed() || std::fflush(stdout) != 0) {
         reportFailure("<stdout>", cli::lastStreamError());
         return 1;
     }
     return 0;
+}
+
+/// Prints each line's result as soon as the line is complete. Whatever is
+/// ready goes out before a read that may wait, so someone typing a note
+/// sees each result after its line, and a reader that stops early ends the
+/// program at its next write.
+int runStreaming(std::FILE *file, const std::string &name)
+{
+    constexpr std::size_t ReadSize = 1 << 16;
+    std::string input(ReadSize, '\0');
+    std::size_t held = 0; // the bytes of a line not yet complete, at the start of `input`
+    std::string out;
+    out.reserve(2 * ReadSize);
+    cli::NoteStream stream;
+    std::string reason;
+    bool readFailed = false;
+    for (;;) {
+        if (!writeNow(out)) {
+            closeInput(file);
+            reportFailure("<stdout>", cli::lastStreamError());
+            return 1;
+        }
+        if (input.size() - held < ReadSize / 2)
+            input.resize(std::max(input.size(), held) * 2);
+        const long long got = cli::readSome(file, input.data() + held, input.size() - held, reason);
+        if (got <= 0) {
+            readFailed = got < 0;
+            break;
+        }
+        const std::size_t filled = held + static_cast<std::size_t>(got);
+        // Only the new bytes can end the line held; looking at them alone
+        // keeps a very long line, read in many small pieces, linear.
+        if (std::memchr(input.data() + held, '\n', static_cast<std::size_t>(got)) == nullptr) {
+            held = filled;
+            continue;
+        }
+        const std::size_t used = stream.feed(std::string_view(input.data(), filled), out);
+        if (stream.errorOffset())
+            break;
+        held = filled - used;
+        std::memmove(input.data(), input.data() + used, held);
+    }
+    closeInput(file);
+    if (!readFailed && !stream.errorOffset())
+        stream.finish(std::string_view(input.data(), held), out);
+    if (!writeNow(out)) {
+        reportFailure("<stdout>", cli::lastStreamError());
+        return 1;
+    }
+    if (readFailed) {
+        reportFailure(name, reason);
+        return 1;
+    }
+    if (const std::optional<std::size_t> offset = stream.errorOffset()) {
+        reportFailure(name, "invalid UTF-8 at byte offset " + std::to_string(*offset));
+        return 1;
+    }
+    return 0;
+}
+
+int run(const Options &options)
+{
+    const std::string name = options.path == "-" ? "<stdin>" : options.path;
+    std::string reason;
+    std::FILE *file = openInput(options.path, reason);
+    if (file == nullptr) {
+        reportFailure(name, reason);
+        return 1;
+    }
+    return options.annotate ? runAnnotated(file, name) : runStreaming(file, name);
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "engine/utf8.h"
 
+#include "engine/sse2.h"
+
+#include <cstdint>
+#include <cstring>
+
 namespace tallyleaf {
 
 namespace {
@@ -86,6 +91,85 @@ Utf8Decoding decodeUtf8(std::string_view bytes)
         at += sequence->length;
     }
     return result;
+}
+
+namespace {
+
+/// Widens the ASCII bytes at the start of `bytes` into `out`, which has room
+/// for all of them; returns how many it widened, stopping before the first
+/// byte at or above 0x80.
+std::size_t widenAscii(std::string_view bytes, char16_t *out) noexcept
+{
+    const char *in = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+#if TALLYLEAF_HAS_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 16 <= size; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+        if (_mm_movemask_epi8(chunk) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#else
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + at, sizeof word);
+        if ((word & 0x8080808080808080u) != 0)
+            break;
+        for (std::size_t k = 0; k < 8; ++k)
+            out[at + k] = static_cast<char16_t>(static_cast<unsigned char>(in[at + k]));
+    }
+#endif
+    while (at < size && static_cast<unsigned char>(in[at]) < 0x80) {
+        out[at] = static_cast<char16_t>(in[at]);
+        ++at;
+    }
+    return at;
+}
+
+} // namespace
+
+std::optional<std::size_t> decodeUtf8Into(std::string_view bytes, char16_t *const out, std::size_t &written) noexcept
+{
+    char16_t *next = out;
+    std::optional<std::size_t> errorOffset;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t ascii = widenAscii(bytes.substr(at), next);
+        at += ascii;
+        next += ascii;
+        if (at == bytes.size())
+            break;
+        const std::optional<Utf8Sequence> sequence = readUtf8Sequence(bytes, at);
+        if (!sequence) {
+            errorOffset = at;
+            break;
+        }
+        char32_t codePoint = sequence->codePoint;
+        if (codePoint < 0x10000) {
+            *next++ = static_cast<char16_t>(codePoint);
+        } else {
+            codePoint -= 0x10000;
+            *next++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+            *next++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+        }
+        at += sequence->length;
+    }
+    written = static_cast<std::size_t>(next - out);
+    return errorOffset;
+}
+
+std::optional<std::size_t> appendUtf8AsUtf16(std::string_view bytes, std::u16string &text)
+{
+    // A byte gives at most one UTF-16 unit: four bytes give a surrogate pair.
+    const std::size_t start = text.size();
+    text.resize(start + bytes.size());
+    std::size_t written = 0;
+    const std::optional<std::size_t> errorOffset = decodeUtf8Into(bytes, text.data() + start, written);
+    text.resize(start + written);
+    return errorOffset;
 }
 
 } // namespace tallyleaf

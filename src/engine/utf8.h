@@ -39,4 +39,15 @@ struct Utf8Decoding {
 /// mark and NUL characters are kept like any other character.
 Utf8Decoding decodeUtf8(std::string_view bytes);
 
+/// Decodes strict UTF-8 like decodeUtf8, appending the UTF-16 text to `text`
+/// and reusing its storage. Runs of ASCII are widened many bytes at a time.
+/// Returns the offset in `bytes` of the first ill-formed sequence, with
+/// everything before it appended, or none when all of `bytes` is well-formed.
+std::optional<std::size_t> appendUtf8AsUtf16(std::string_view bytes, std::u16string &text);
+
+/// Decodes strict UTF-8 like appendUtf8AsUtf16 into `out`, which has room
+/// for bytes.size() units, and sets `written` to the count of units it
+/// wrote. Returns the offset of the first ill-formed sequence, if any.
+std::optional<std::size_t> decodeUtf8Into(std::string_view bytes, char16_t *out, std::size_t &written) noexcept;
+
 } // namespace tallyleaf

@@ -2,23 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/calc_engine.h"
+#include "engine/utf8.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -144,6 +157,318 @@ int runProgram(const std::vector<std::string> &arguments, const fs::path &input,
 
 #endif
 
+/// The program running with pipes on its standard input and output, for
+/// talking to it a line at a time. Standard error goes to a file.
+class Child {
+public:
+    Child(const std::vector<std::string> &arguments, const fs::path &err, bool ignoreBrokenPipe = false);
+    ~Child();
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    bool started() const { return m_started; }
+    /// Writes all of `bytes` to the program's input; false once it is gone.
+    bool write(std::string_view bytes);
+    void closeInput();
+    /// Reads what the program has written, waiting for something; empty at
+    /// the end of its output.
+    std::string readSome();
+    void closeOutput();
+    /// Waits for the program to end; returns its exit code, or -1 when a
+    /// signal ended it.
+    int wait();
+    void kill();
+
+private:
+    bool m_started = false;
+#ifdef _WIN32
+    HANDLE m_input = nullptr;
+    HANDLE m_output = nullptr;
+    PROCESS_INFORMATION m_process{};
+#else
+    int m_input = -1;
+    int m_output = -1;
+    pid_t m_pid = -1;
+#endif
+};
+
+#ifdef _WIN32
+
+Child::Child(const std::vector<std::string> &arguments, const fs::path &err, bool)
+{
+    std::wstring commandLine = quoted(wide(TALLYLEAF_EVAL));
+    for (const std::string &argument : arguments)
+        commandLine += L" " + quoted(wide(argument));
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE childInput = nullptr;
+    HANDLE childOutput = nullptr;
+    if (!CreatePipe(&childInput, &m_input, &inherited, 0) || !CreatePipe(&m_output, &childOutput, &inherited, 0))
+        return;
+    SetHandleInformation(m_input, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(m_output, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childInput;
+    startup.hStdOutput = childOutput;
+    startup.hStdError = CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                               &m_process) != 0;
+    for (const HANDLE handle : {childInput, childOutput, startup.hStdError})
+        CloseHandle(handle);
+}
+
+Child::~Child()
+{
+    if (m_started) {
+        kill();
+        wait();
+        CloseHandle(m_process.hThread);
+        CloseHandle(m_process.hProcess);
+    }
+    closeInput();
+    closeOutput();
+}
+
+bool Child::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (m_input == nullptr || !WriteFile(m_input, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+void Child::closeInput()
+{
+    if (m_input != nullptr)
+        CloseHandle(m_input);
+    m_input = nullptr;
+}
+
+std::string Child::readSome()
+{
+    char buffer[4096];
+    DWORD got = 0;
+    if (m_output == nullptr || !ReadFile(m_output, buffer, sizeof buffer, &got, nullptr))
+        return {};
+    return std::string(buffer, got);
+}
+
+void Child::closeOutput()
+{
+    if (m_output != nullptr)
+        CloseHandle(m_output);
+    m_output = nullptr;
+}
+
+int Child::wait()
+{
+    WaitForSingleObject(m_process.hProcess, INFINITE);
+    DWORD status = static_cast<DWORD>(-1);
+    GetExitCodeProcess(m_process.hProcess, &status);
+    return static_cast<int>(status);
+}
+
+void Child::kill()
+{
+    TerminateProcess(m_process.hProcess, 99);
+}
+
+#else
+
+Child::Child(const std::vector<std::string> &arguments, const fs::path &err, bool ignoreBrokenPipe)
+{
+    // Writing to a program that has ended must fail, not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0)
+        return;
+    if (pipe(output) != 0) {
+        ::close(input[0]);
+        ::close(input[1]);
+        return;
+    }
+    m_input = input[1];
+    m_output = output[0];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const int descriptor : {input[0], input[1], output[0], output[1]})
+        posix_spawn_file_actions_addclose(&actions, descriptor);
+    // The test itself ignores SIGPIPE; the program gets the default action
+    // unless the case asks for it to see write errors instead.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    if (!ignoreBrokenPipe) {
+        sigaddset(&signals, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
+    std::vector<std::string> all{TALLYLEAF_EVAL};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    m_started = posix_spawn(&m_pid, TALLYLEAF_EVAL, &actions, &attributes, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(input[0]);
+    ::close(output[1]);
+}
+
+Child::~Child()
+{
+    if (m_started) {
+        kill();
+        wait();
+    }
+    closeInput();
+    closeOutput();
+}
+
+bool Child::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_input, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void Child::closeInput()
+{
+    if (m_input >= 0)
+        ::close(m_input);
+    m_input = -1;
+}
+
+std::string Child::readSome()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = m_output < 0 ? 0 : ::read(m_output, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+}
+
+void Child::closeOutput()
+{
+    if (m_output >= 0)
+        ::close(m_output);
+    m_output = -1;
+}
+
+int Child::wait()
+{
+    if (m_pid < 0)
+        return -1;
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    m_started = false;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Child::kill()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGKILL);
+}
+
+#endif
+
+/// Ends the child when a test waits for it far longer than it ever should,
+/// so that a program which hangs fails the test instead of stalling the run.
+class Watchdog {
+public:
+    explicit Watchdog(Child &child)
+        : m_thread([this, &child] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::minutes(2), [this] { return m_finished; })) {
+                  m_fired = true;
+                  child.kill();
+              }
+          })
+    {
+    }
+    ~Watchdog() { stop(); }
+
+    /// Stops watching; true when the child had to be ended.
+    bool stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+/// Reads from the child until its output holds a complete line; returns the
+/// output so far, which lacks a line feed only when the output ended.
+std::string readLine(Child &child, std::string &output)
+{
+    while (output.find('\n') == std::string::npos) {
+        const std::string more = child.readSome();
+        if (more.empty())
+            break;
+        output += more;
+    }
+    const std::size_t end = output.find('\n');
+    const std::string line = output.substr(0, end == std::string::npos ? end : end + 1);
+    output.erase(0, line.size());
+    return line;
+}
+
+std::string readToEnd(Child &child)
+{
+    std::string output;
+    for (std::string more; !(more = child.readSome()).empty();)
+        output += more;
+    return output;
+}
+
+/// What the engine itself gives for `note`, one result line per note line.
+std::string evaluateInProcess(std::string_view note)
+{
+    const tallyleaf::Utf8Decoding text = tallyleaf::decodeUtf8(note);
+    std::string out;
+    for (const tallyleaf::LineResult &result :
+         tallyleaf::CalcEngine(tallyleaf::CalcEngine::splitLines(text.text)).evaluate()) {
+        for (const char16_t c : result.text())
+            out.push_back(static_cast<char>(c));
+        out.push_back('\n');
+    }
+    return out;
+}
+
 class TallyleafEval : public ::testing::Test {
 protected:
     void SetUp() override
@@ -226,9 +551,10 @@ TEST_F(TallyleafEval, RejectsInvalidUtf8)
     struct InvalidCase {
         const char *name;
         std::string_view bytes;
+        std::string_view printed = ""; ///< the results of the lines before the bad one
     };
     const InvalidCase cases[] = {
-        {"lone continuation byte", "1+1\n\x80"},
+        {"lone continuation byte", "1+1\n\x80", "2\n"},
         {"byte FF", "\xFF"},
         {"overlong two-byte form", "\xC0\xAF"},
         {"overlong C1 lead", "\xC1\xBF"},
@@ -247,7 +573,7 @@ TEST_F(TallyleafEval, RejectsInvalidUtf8)
         const fs::path path = write("bad.note", c.bytes);
         const EvalRun result = run({utf8(path)});
         EXPECT_EQ(result.status, 1) << c.name;
-        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(result.out, c.printed) << c.name;
         EXPECT_NE(result.err.find("bad.note"), std::string::npos) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find("UTF-8"), std::string::npos) << c.name << ": " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.name << ": " << result.err;
@@ -403,6 +729,146 @@ TEST_F(TallyleafEval, OptionsAndUsage)
         if (c.status != 0) {
             EXPECT_EQ(result.out, "") << c.name;
         }
+    }
+}
+
+TEST_F(TallyleafEval, PrintsEachResultBeforeTheInputEnds)
+{
+    // One line at a time, as someone typing: each result must come back
+    // while the input is still open. Carriage returns stay in their lines.
+    Child child({}, m_dir / "stderr.txt");
+    ASSERT_TRUE(child.started());
+    Watchdog watchdog(child);
+    std::string output;
+    const std::pair<std::string_view, std::string_view> exchanges[] = {
+        {"a = 2\r\r\n", "2\n"},
+        {"a*3\r\n", "6\n"},
+        {"// note\n", "\n"},
+        {"$2 + 1\n", "7\n"},
+    };
+    for (const auto &[line, result] : exchanges) {
+        ASSERT_TRUE(child.write(line));
+        EXPECT_EQ(readLine(child, output), result) << testing::PrintToString(line);
+    }
+    // The last line, cut in two inside a character, is evaluated at the end.
+    ASSERT_TRUE(child.write("Caf\xC3"));
+    ASSERT_TRUE(child.write("\xA9: a^3"));
+    child.closeInput();
+    EXPECT_EQ(output + readToEnd(child), "8\n");
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_FALSE(watchdog.stop()) << "the program did not end";
+    EXPECT_EQ(read(m_dir / "stderr.txt"), "");
+}
+
+TEST_F(TallyleafEval, EndsWhenItsOutputIsClosed)
+{
+    // The reader stops after one line while the input goes on without end:
+    // the program must end, whether the broken pipe stops it with a signal
+    // or as a failed write.
+    for (const bool ignoreBrokenPipe : {false, true}) {
+        Child child({}, m_dir / "stderr.txt", ignoreBrokenPipe);
+        ASSERT_TRUE(child.started());
+        Watchdog watchdog(child);
+        std::string output;
+        ASSERT_TRUE(child.write("1+1\n"));
+        EXPECT_EQ(readLine(child, output), "2\n");
+        child.closeOutput();
+        const std::string lines = [] {
+            std::string text;
+            for (int i = 0; i < 1000; ++i)
+                text += "x = 12345 * 6789\n";
+            return text;
+        }();
+        while (child.write(lines)) {
+        }
+        const int status = child.wait();
+        EXPECT_FALSE(watchdog.stop()) << "the program went on after its output was closed";
+        EXPECT_NE(status, 0) << ignoreBrokenPipe;
+        if (status > 0) {
+            EXPECT_EQ(read(m_dir / "stderr.txt").rfind("tallyleaf-eval: <stdout>: ", 0), 0u)
+                << read(m_dir / "stderr.txt");
+        }
+    }
+}
+
+TEST_F(TallyleafEval, PrintsTheLinesBeforeInvalidUtf8)
+{
+    struct LateCase {
+        const char *name;
+        std::string_view bytes;
+        std::string_view printed;
+        std::size_t offset;
+    };
+    const LateCase cases[] = {
+        {"third line", "x = 4\nx*2\nCaf\xFF: 1\n5", "4\n8\n", 13},
+        {"last line, no line feed", "1+1\n2+2\n\xE2\x82", "2\n4\n", 8},
+        {"after a carriage return", "1+1\r\n\x80\r\n", "2\n", 5},
+        {"first line", "\xC0\xAF\n1+1\n", "", 0},
+    };
+    for (const LateCase &c : cases) {
+        const fs::path note = write("late.note", c.bytes);
+        const std::string message =
+            "tallyleaf-eval: <stdin>: invalid UTF-8 at byte offset " + std::to_string(c.offset) + "\n";
+        for (const bool fromFile : {true, false}) {
+            const EvalRun result = fromFile ? run({utf8(note)}) : run({"-"}, note);
+            EXPECT_EQ(result.status, 1) << c.name;
+            EXPECT_EQ(result.out, c.printed) << c.name;
+            EXPECT_EQ(result.err, fromFile ? "tallyleaf-eval: " + utf8(note) + message.substr(23) : message)
+                << c.name;
+        }
+        // The annotated note needs every line before it prints any.
+        const EvalRun annotated = run({"--annotate", utf8(note)});
+        EXPECT_EQ(annotated.status, 1) << c.name;
+        EXPECT_EQ(annotated.out, "") << c.name;
+    }
+}
+
+/// A random note: assignments, uses of variables and of earlier lines,
+/// labels with non-ASCII letters, comments, errors, carriage returns and
+/// empty lines.
+std::string randomNote(std::mt19937 &random)
+{
+    static constexpr std::string_view Pieces[] = {
+        "a = 3",        "b = a * 2.5", "a + b",     "$1 + 1",     "$3 * 2",  "Caf\xC3\xA9: 12/7",
+        "// comment",   "",            "1/0",       "sqrt(2)^2",  "a = a+1", "\xE2\x82\xAC 5 + 5",
+        "x: (1+2)*3",   "# heading",   "-2^2",      "10 mod 3",   "$2",      "b = $1",
+        "1e3 + 0.001",  "sin(0)",      "\xEF\xBB\xBF" "7", "q",   "2 +",     "1099511627776*1073741824",
+    };
+    std::string note;
+    const std::size_t lines = random() % 40;
+    for (std::size_t i = 0; i < lines; ++i) {
+        note += Pieces[random() % std::size(Pieces)];
+        note += random() % 5 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 2 == 0)
+        note += Pieces[random() % std::size(Pieces)];
+    return note;
+}
+
+TEST_F(TallyleafEval, StreamingGivesTheWholeNoteResults)
+{
+    // Each random note goes to the program through a pipe in random pieces,
+    // cut anywhere, inside lines and inside characters; the output must be
+    // the engine's own results for the whole note.
+    std::mt19937 random(915);
+    for (int round = 0; round < 25; ++round) {
+        const std::string note = randomNote(random);
+        const std::string expected = evaluateInProcess(note);
+        Child child({}, m_dir / "stderr.txt");
+        ASSERT_TRUE(child.started());
+        Watchdog watchdog(child);
+        std::string output;
+        for (std::size_t at = 0; at < note.size();) {
+            const std::size_t piece = std::min<std::size_t>(1 + random() % 24, note.size() - at);
+            ASSERT_TRUE(child.write(std::string_view(note).substr(at, piece)));
+            at += piece;
+        }
+        child.closeInput();
+        output = readToEnd(child);
+        EXPECT_EQ(child.wait(), 0);
+        EXPECT_FALSE(watchdog.stop());
+        EXPECT_EQ(output, expected) << testing::PrintToString(note);
+        EXPECT_EQ(runOn(note).out, expected) << "from a file: " << testing::PrintToString(note);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -85,7 +87,104 @@ TEST(Utf8, Decodes)
         const Utf8Decoding decoded = decodeUtf8(c.bytes);
         EXPECT_EQ(decoded.errorOffset, c.errorOffset) << c.name;
         EXPECT_EQ(units(decoded.text), units(c.text)) << c.name;
+
+        // The bulk decoder appends to what the buffer already holds.
+        std::u16string appended = u"ab";
+        EXPECT_EQ(appendUtf8AsUtf16(c.bytes, appended), c.errorOffset) << c.name << " (bulk)";
+        std::u16string expected = u"ab";
+        expected += c.text;
+        EXPECT_EQ(units(appended), units(expected)) << c.name << " (bulk)";
     }
+}
+
+/// A run of ASCII `count` bytes long, "0123456789" over and over.
+std::string digits(std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text.push_back(static_cast<char>('0' + i % 10));
+    return text;
+}
+
+TEST(Utf8, BulkDecodingAroundLongAsciiRuns)
+{
+    // The bulk decoder takes ASCII many bytes at a time; a sequence or an
+    // ill-formed byte just before, on or just after the edge of such a
+    // block must be found at its own offset.
+    struct BulkCase {
+        std::size_t asciiBefore;
+        std::string_view sequence;
+        std::size_t asciiAfter;
+        std::optional<std::size_t> errorAt; ///< within `sequence`
+        std::u16string_view decoded;        ///< what `sequence` decodes to, up to an error
+    };
+    const BulkCase cases[] = {
+        {15, "\xC3\xA9"sv, 0, WellFormed, u"\u00E9"sv},
+        {16, "\xC3\xA9"sv, 17, WellFormed, u"\u00E9"sv},
+        {17, "\xE2\x82\xAC"sv, 40, WellFormed, u"\u20AC"sv},
+        {31, "\xF0\x9F\x98\x80"sv, 33, WellFormed, u"\xD83D\xDE00"sv},
+        {7, "\xC2\xA0"sv, 8, WellFormed, u"\u00A0"sv},
+        {64, ""sv, 0, WellFormed, u""sv},
+        {15, "\xFF"sv, 20, 0, u""sv},
+        {16, "\x80"sv, 16, 0, u""sv},
+        {17, "\xE2\x82"sv, 16, 0, u""sv},
+        {32, "\xE2\x82"sv, 0, 0, u""sv},
+        {33, "\xC3\xA9\xFF"sv, 5, 2, u"\u00E9"sv},
+        {8, "\xED\xA0\x80"sv, 8, 0, u""sv},
+    };
+    for (const BulkCase &c : cases) {
+        const std::string bytes = digits(c.asciiBefore) + std::string(c.sequence) + digits(c.asciiAfter);
+        const std::optional<std::size_t> expectedOffset =
+            c.errorAt ? std::optional<std::size_t>(c.asciiBefore + *c.errorAt) : std::nullopt;
+        std::u16string expected;
+        for (const char d : digits(c.asciiBefore))
+            expected.push_back(static_cast<char16_t>(d));
+        expected += c.decoded;
+        if (!c.errorAt) {
+            for (const char d : digits(c.asciiAfter))
+                expected.push_back(static_cast<char16_t>(d));
+        }
+        std::u16string text;
+        EXPECT_EQ(appendUtf8AsUtf16(bytes, text), expectedOffset) << testing::PrintToString(bytes);
+        EXPECT_EQ(units(text), units(expected)) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(Utf8, BulkDecodingAgreesWithTheStrictDecoder)
+{
+    // Random byte strings built from ASCII runs of every length, whole
+    // sequences, and bytes that break them, so that both well-formed and
+    // ill-formed input turn up at every place in a block.
+    static constexpr std::string_view Pieces[] = {
+        "\xC3\xA9"sv,     "\xE2\x82\xAC"sv, "\xF0\x9F\x98\x80"sv, "\xF4\x8F\xBF\xBF"sv, "\xEF\xBB\xBF"sv,
+        "\x80"sv,         "\xBF"sv,         "\xC0\xAF"sv,         "\xE0\x80\xAF"sv,     "\xED\xA0\x80"sv,
+        "\xF4\x90\x80\x80"sv, "\xF5"sv,     "\xFF"sv,             "\xE2\x82"sv,         "\xF0\x9F"sv,
+        "\xC3"sv,         "\n"sv,           "\0"sv,
+    };
+    std::mt19937 random(20261215);
+    std::size_t withErrors = 0;
+    constexpr int Rounds = 4000;
+    for (int round = 0; round < Rounds; ++round) {
+        std::string bytes;
+        const int pieces = static_cast<int>(random() % 8);
+        for (int p = 0; p < pieces; ++p) {
+            bytes += digits(random() % 40);
+            // Well-formed pieces more often than broken ones.
+            const std::size_t pick = random() % 3 == 0 ? random() % std::size(Pieces) : random() % 5;
+            bytes += Pieces[pick];
+        }
+        bytes += digits(random() % 20);
+        const Utf8Decoding strict = decodeUtf8(bytes);
+        std::u16string text = u"x";
+        const std::optional<std::size_t> offset = appendUtf8AsUtf16(bytes, text);
+        ASSERT_EQ(offset, strict.errorOffset) << testing::PrintToString(bytes);
+        std::u16string expected = u"x";
+        expected += strict.text;
+        ASSERT_EQ(units(text), units(expected)) << testing::PrintToString(bytes);
+        withErrors += offset.has_value() ? 1 : 0;
+    }
+    EXPECT_GT(withErrors, std::size_t{Rounds / 20}) << "the random input should often be ill-formed";
+    EXPECT_LT(withErrors, std::size_t{Rounds - Rounds / 20}) << "the random input should often be well-formed";
 }
 
 struct SequenceCase {
