@@ -24,6 +24,9 @@ cmake --build "$build" -j "$jobs"
 
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
+# Wine turns Windows file names into Unix ones in the locale's character set;
+# without a UTF-8 locale, names outside ASCII cannot be opened.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "making the Wine prefix in $WINEPREFIX"
