@@ -56,13 +56,14 @@ TallyleafPage::TallyleafPage(std::unique_ptr<NoteStorage> storage, QWidget *pare
     m_notice = new Notice(this);
 
     // The columns need no repaint after an evaluation: they paint from the
-    // note as it is, evaluating the rows they show. A change anywhere in the
-    // note can change the results in view, also where the editor has nothing
-    // to repaint, so the results column repaints with every change, in the
-    // same frame as the editor.
+    // note as it is, evaluating the rows they show. A change can alter the
+    // result of its own line and of every line below it, also where the
+    // editor has nothing to repaint, so the results column repaints those
+    // rows with every change, in the same frame as the editor.
     connect(m_noteResults, &NoteResults::evaluated, this, &TallyleafPage::evaluated);
-    connect(m_editor->document(), &QTextDocument::contentsChange, m_resultsColumn,
-            [this] { m_resultsColumn->update(); });
+    connect(m_editor->document(), &QTextDocument::contentsChange, m_resultsColumn, [this](int position) {
+        m_resultsColumn->updateFromLine(m_editor->document()->findBlock(std::max(0, position - 1)).blockNumber());
+    });
 
     // The caption's marker follows the document's modified flag, which undo
     // and redo keep in step with the last saved text.

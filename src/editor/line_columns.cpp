@@ -47,8 +47,14 @@ LineColumn::LineColumn(NoteEditor *editor, QWidget *parent) : QWidget(parent), m
     setFocusPolicy(Qt::NoFocus);
     installColumnAccessibility();
     // The editor reports every change of its view: scrolling, typing, resizing
-    // and relayout. Each one repaints the lines in view.
-    connect(editor, &QPlainTextEdit::updateRequest, this, [this] { update(); });
+    // and relayout. A scroll or a change of the whole view repaints every row
+    // in view; otherwise only the band of rows that the editor repaints.
+    connect(editor, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        if (dy != 0 || rect.contains(m_editor->viewport()->rect()))
+            update();
+        else
+            update(0, visibleSpan().top() + rect.top(), width(), rect.height());
+    });
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
 }
 
@@ -111,6 +117,20 @@ int LineColumn::rowAt(const QPoint &pos) const
         return hit < 0 && row.top() <= pos.y();
     });
     return hit;
+}
+
+void LineColumn::updateFromLine(int blockNumber)
+{
+    const QRect span = visibleSpan();
+    const int first = m_editor->firstVisibleBlock().blockNumber();
+    int top = span.top();
+    if (blockNumber > first) {
+        const QRect row = rowRect(blockNumber);
+        if (row.isEmpty())
+            return; // below the rows in view
+        top = row.top();
+    }
+    update(0, top, width(), span.bottom() + 1 - top);
 }
 
 std::vector<int> LineColumn::visibleRows() const

@@ -21,6 +21,9 @@ public:
     /// Where the first row of `blockNumber`'s line stands in this column,
     /// or an empty rectangle when that line is out of view.
     QRect rowRect(int blockNumber) const;
+    /// Repaints the rows in view from line `blockNumber` down: what a change
+    /// that starts on that line can alter.
+    void updateFromLine(int blockNumber);
     /// The line whose row holds `pos`, or -1 when none does.
     int rowAt(const QPoint &pos) const;
     /// The lines whose rows are in view, from the top.
