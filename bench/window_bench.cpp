@@ -73,9 +73,11 @@ protected:
         if (event->type() != QEvent::Paint || m_painting)
             return false;
         // The widget paints here, inside the filter, so that the time after
-        // its paint is known; the event is then taken as handled.
+        // its paint is known; the event is then taken as handled. It goes
+        // through the other filters too: a scroll area's viewport paints
+        // through its scroll area's filter.
         m_painting = true;
-        watched->event(event);
+        QCoreApplication::sendEvent(watched, event);
         m_painting = false;
         m_lastPaintEnd = Clock::now();
         ++m_count;
