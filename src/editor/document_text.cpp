@@ -1,6 +1,7 @@
 #include "editor/document_text.h"
 
 #include <QTextDocument>
+#include <vector>
 
 #include <algorithm>
 #include <memory>
@@ -208,27 +209,6 @@ QString noteText(const QTextDocument &document)
     // (toPlainText would change both); blocks are joined by paragraph
     // separators.
     return noteText(standIns(document), document.toRawText());
-}
-
-std::vector<std::u16string_view> noteLines(const QTextDocument &document, QString &raw)
-{
-    const StandIns &table = standIns(document);
-    char16_t *const begin = reinterpret_cast<char16_t *>(raw.data());
-    char16_t *const end = begin + raw.size();
-    std::vector<std::u16string_view> lines;
-    lines.reserve(size_t(raw.size() / 16 + 1));
-    const char16_t *lineStart = begin;
-    for (char16_t *p = begin; p != end; ++p) {
-        if (*p == QChar::ParagraphSeparator) {
-            lines.emplace_back(lineStart, size_t(p - lineStart));
-            lineStart = p + 1;
-        }
-    }
-    lines.emplace_back(lineStart, size_t(end - lineStart));
-    // The paragraph separators are all block breaks (a note's own one is held
-    // as a stand-in), so mapping in place leaves the views as they are.
-    table.toNote(begin, end);
-    return lines;
 }
 
 } // namespace tallyleaf::documenttext

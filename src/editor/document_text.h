@@ -6,8 +6,6 @@
 
 #include <bitset>
 #include <optional>
-#include <string_view>
-#include <vector>
 
 class QTextDocument;
 
@@ -92,11 +90,5 @@ QString noteText(const QTextDocument &document);
 /// part of the document's raw text, whose paragraph separators become line
 /// feeds).
 QString noteText(const StandIns &standIns, QStringView text);
-
-/// The note's lines straight from the document's raw text `raw` (which the
-/// caller keeps alive): one view per block, with stand-ins mapped back in
-/// place. Cheaper than noteText() followed by a split, so the results can be
-/// brought up to date after every keystroke in a long note.
-std::vector<std::u16string_view> noteLines(const QTextDocument &document, QString &raw);
 
 } // namespace tallyleaf::documenttext
