@@ -1,10 +1,10 @@
 #include "editor/document_text.h"
 
 #include <QTextDocument>
-#include <vector>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace tallyleaf::documenttext {
 
