@@ -196,7 +196,7 @@ void NoteEvaluator::rewind(std::size_t index)
         m_checkpoints.pop_back();
     std::size_t replayFrom = 0;
     if (m_checkpoints.empty()) {
-        m_variables.restore(VariableMap().save());
+        m_variables.clear();
     } else {
         m_variables.restore(m_checkpoints.back().variables);
         replayFrom = m_checkpoints.back().assignments;

@@ -56,8 +56,6 @@ constexpr std::array<double, 23> ExactPowersOfTen = {
 
 } // namespace
 
-VariableMap::VariableMap() : m_slots(16), m_known(16) {}
-
 std::uint32_t VariableMap::hashOf(std::u16string_view name) noexcept
 {
     std::uint32_t hash = HashSeed;
@@ -66,38 +64,71 @@ std::uint32_t VariableMap::hashOf(std::u16string_view name) noexcept
     return hash;
 }
 
-std::size_t VariableMap::slotIn(const std::vector<Slot> &slots, std::u16string_view name,
-                                std::uint32_t hash) const noexcept
+std::size_t VariableMap::Table::slotOf(const std::u16string &names, std::u16string_view name,
+                                       std::uint32_t hash) const noexcept
 {
     const std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
     while (true) {
         const Slot &slot = slots[i];
-        if (slot.name == Slot::Empty)
+        if (!inUse(slot))
             return i;
-        if (slot.hash == hash && nameAt(slot.name, slot.length) == name)
+        if (slot.hash == hash && std::u16string_view(names).substr(slot.name, slot.length) == name)
             return i;
         i = (i + 1) & mask;
     }
 }
 
+std::size_t VariableMap::Table::freeSlotFor(std::uint32_t hash) const noexcept
+{
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (inUse(slots[i]))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void VariableMap::Table::reserveOneMore()
+{
+    if ((count + 1) * 2 <= slots.size())
+        return;
+    Table old;
+    old.slots.resize(slots.size() * 2);
+    old.generation = generation;
+    old.count = count;
+    std::swap(*this, old);
+    for (const Slot &slot : old.slots) {
+        if (old.inUse(slot))
+            slots[freeSlotFor(slot.hash)] = slot;
+    }
+}
+
+void VariableMap::Table::clear() noexcept
+{
+    count = 0;
+    if (++generation != 0)
+        return;
+    // The generation went round: mark every slot free by hand, once in four
+    // billion clears.
+    for (Slot &slot : slots)
+        slot.generation = 0;
+    generation = 1;
+}
+
 const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) const noexcept
 {
-    const Slot &slot = m_slots[slotIn(m_slots, name, hash)];
-    return slot.name != Slot::Empty ? &slot.value : nullptr;
+    const Slot &slot = m_table.slots[m_table.slotOf(m_names, name, hash)];
+    return m_table.inUse(slot) ? &slot.value : nullptr;
 }
 
 std::size_t VariableMap::set(std::u16string_view name, std::uint32_t hash, double value)
 {
-    Slot *slot = &m_slots[slotIn(m_slots, name, hash)];
-    if (slot->name == Slot::Empty) {
-        // Keep at least half of the slots free so that probe runs stay short.
-        if ((m_count + 1) * 2 > m_slots.size()) {
-            grow(m_slots);
-            slot = &m_slots[slotIn(m_slots, name, hash)];
-        }
-        *slot = Slot{keep(name, hash), name.size(), hash, 0.0};
-        ++m_count;
+    Slot *slot = &m_table.slots[m_table.slotOf(m_names, name, hash)];
+    if (!m_table.inUse(*slot)) {
+        m_table.reserveOneMore();
+        slot = &m_table.slots[m_table.freeSlotFor(hash)];
+        *slot = Slot{keep(name, hash), name.size(), hash, m_table.generation, 0.0};
+        ++m_table.count;
     }
     slot->value = value;
     return slot->name;
@@ -105,33 +136,36 @@ std::size_t VariableMap::set(std::u16string_view name, std::uint32_t hash, doubl
 
 std::size_t VariableMap::keep(std::u16string_view name, std::uint32_t hash)
 {
-    // A name dropped by restore() and assigned again keeps its first copy.
-    Slot *known = &m_known[slotIn(m_known, name, hash)];
-    if (known->name != Slot::Empty)
-        return known->name;
-    if ((m_knownCount + 1) * 2 > m_known.size()) {
-        grow(m_known);
-        known = &m_known[slotIn(m_known, name, hash)];
-    }
-    *known = Slot{m_names.size(), name.size(), hash, 0.0};
-    ++m_knownCount;
+    // A name dropped by restore() or clear() and assigned again keeps its
+    // first copy.
+    const Slot &known = m_known.slots[m_known.slotOf(m_names, name, hash)];
+    if (m_known.inUse(known))
+        return known.name;
+    m_known.reserveOneMore();
+    m_known.slots[m_known.freeSlotFor(hash)] = Slot{m_names.size(), name.size(), hash, m_known.generation, 0.0};
+    ++m_known.count;
     m_names.append(name);
-    return known->name;
+    return m_names.size() - name.size();
 }
 
-void VariableMap::grow(std::vector<Slot> &slots)
+void VariableMap::restore(const Saved &saved)
 {
-    std::vector<Slot> old(slots.size() * 2);
-    old.swap(slots);
-    const std::size_t mask = slots.size() - 1;
-    for (const Slot &slot : old) {
-        if (slot.name == Slot::Empty)
-            continue;
-        std::size_t i = slot.hash & mask;
-        while (slots[i].name != Slot::Empty)
-            i = (i + 1) & mask;
-        slots[i] = slot;
+    const Table &from = saved.m_table;
+    if (from.slots.size() >= m_table.slots.size()) {
+        m_table = from;
+        return;
     }
+    // A smaller table from before the map grew: its names go into the room
+    // the map has now.
+    m_table.clear();
+    for (const Slot &slot : from.slots) {
+        if (!from.inUse(slot))
+            continue;
+        Slot &to = m_table.slots[m_table.freeSlotFor(slot.hash)];
+        to = slot;
+        to.generation = m_table.generation;
+    }
+    m_table.count = from.count;
 }
 
 double moduloOf(double a, double b) noexcept

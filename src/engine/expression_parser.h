@@ -28,18 +28,41 @@ inline bool isNameCharacter(char16_t c) noexcept { return c < NameCharacters.siz
 /// name may come from a line that is gone by the time it is looked up. An
 /// open-addressing hash table: lookups allocate nothing, and an insert only
 /// when the table or the name buffer grows.
+///
+/// The table never shrinks. Emptying it, or going back to a saved state,
+/// keeps its slots, so that a note evaluated again after a rewind fills the
+/// table it had instead of growing one from nothing: growing rehashes every
+/// name at once, which a caller that works in short slices cannot divide.
 class VariableMap {
     struct Slot {
-        static constexpr std::size_t Empty = static_cast<std::size_t>(-1);
-        std::size_t name = Empty; ///< where the name starts in m_names
+        std::size_t name = 0; ///< where the name starts in m_names
         std::size_t length = 0;
         std::uint32_t hash = 0;
+        /// The slot is in use when this is its table's generation; emptying
+        /// the table moves the generation on instead of touching every slot.
+        std::uint32_t generation = 0;
         double value = 0.0;
     };
 
-public:
-    VariableMap();
+    /// Slots with linear probing; its size is always a power of two.
+    struct Table {
+        std::vector<Slot> slots = std::vector<Slot>(16);
+        std::uint32_t generation = 1;
+        std::size_t count = 0;
 
+        bool inUse(const Slot &slot) const noexcept { return slot.generation == generation; }
+        /// The slot that holds `name`, or the free slot where it would go.
+        std::size_t slotOf(const std::u16string &names, std::u16string_view name, std::uint32_t hash) const noexcept;
+        /// A free slot for a name known not to be in the table.
+        std::size_t freeSlotFor(std::uint32_t hash) const noexcept;
+        /// Makes room for one more name, keeping at least half of the slots
+        /// free so that probe runs stay short.
+        void reserveOneMore();
+        /// Frees every slot, keeping them.
+        void clear() noexcept;
+    };
+
+public:
     /// The hash of a name, built one character at a time while a name is
     /// read, so that looking it up needs no second pass over it.
     static constexpr std::uint32_t HashSeed = 2166136261u;
@@ -55,7 +78,7 @@ public:
     const double *find(std::u16string_view name) const noexcept { return find(name, hashOf(name)); }
     /// The same, with the hash of `name` known.
     const double *find(std::u16string_view name, std::uint32_t hash) const noexcept;
-    std::size_t size() const noexcept { return m_count; }
+    std::size_t size() const noexcept { return m_table.count; }
 
     /// The map's copy of a name, at the place that set() returned.
     std::u16string_view nameAt(std::size_t place, std::size_t length) const noexcept
@@ -63,34 +86,34 @@ public:
         return std::u16string_view(m_names).substr(place, length);
     }
 
+    /// Forgets every name in force, keeping the table's room.
+    void clear() noexcept { m_table.clear(); }
+
     /// The names and values in force at one moment, to go back to later.
     /// Names stay in the map's buffer, which never shrinks, so a saved state
     /// is the table alone.
     class Saved {
         friend class VariableMap;
-        std::vector<Slot> m_slots;
-        std::size_t m_count = 0;
+        Table m_table;
     };
-    Saved save() const { Saved saved; saved.m_slots = m_slots; saved.m_count = m_count; return saved; }
-    /// Back to the names and values of `saved`, which this map made.
-    void restore(const Saved &saved)
+    Saved save() const
     {
-        m_slots = saved.m_slots;
-        m_count = saved.m_count;
+        Saved saved;
+        saved.m_table = m_table;
+        return saved;
     }
+    /// Back to the names and values of `saved`, which this map made. The
+    /// table keeps its present size when it has grown since.
+    void restore(const Saved &saved);
     /// How many slots save() copies.
-    std::size_t tableSize() const noexcept { return m_slots.size(); }
+    std::size_t tableSize() const noexcept { return m_table.slots.size(); }
 
 private:
-    std::size_t slotIn(const std::vector<Slot> &slots, std::u16string_view name, std::uint32_t hash) const noexcept;
-    static void grow(std::vector<Slot> &slots);
     /// The place of the map's copy of `name`, made on its first assignment.
     std::size_t keep(std::u16string_view name, std::uint32_t hash);
 
-    std::vector<Slot> m_slots; ///< the names in force; its size is always a power of two
-    std::size_t m_count = 0;
-    std::vector<Slot> m_known; ///< every name ever assigned, with its copy in m_names
-    std::size_t m_knownCount = 0;
+    Table m_table;              ///< the names in force
+    Table m_known;              ///< every name ever assigned, with its copy in m_names
     std::u16string m_names;
 };
 

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tallyleaf {
@@ -414,6 +415,52 @@ TEST(VariableMap, StoresOverwritesAndGrows)
         EXPECT_EQ(*value, static_cast<double>(i)) << "name " << i;
     }
     EXPECT_EQ(*variables.find(u"x"), 2);
+}
+
+TEST(VariableMap, ClearAndRestoreKeepTheRoomTheTableGrewTo)
+{
+    // Emptying the map or going back to a state saved while it was small
+    // keeps the room it has, so that filling it again needs no rehash; the
+    // names and values in force are exactly those of the state returned to.
+    const auto nameOf = [](int i) {
+        const std::string name = "n" + std::to_string(i);
+        return std::u16string(name.begin(), name.end());
+    };
+    VariableMap variables;
+    variables.set(u"a", 1);
+    variables.set(u"b", 2);
+    const VariableMap::Saved small = variables.save();
+    for (int i = 0; i < 3000; ++i)
+        variables.set(nameOf(i), i);
+    const std::size_t grown = variables.tableSize();
+    ASSERT_GT(grown, 6000u);
+
+    variables.restore(small);
+    EXPECT_EQ(variables.tableSize(), grown);
+    EXPECT_EQ(variables.size(), 2u);
+    ASSERT_NE(variables.find(u"b"), nullptr);
+    EXPECT_EQ(*variables.find(u"b"), 2);
+    EXPECT_EQ(variables.find(nameOf(0)), nullptr);
+    EXPECT_EQ(variables.find(nameOf(2999)), nullptr);
+
+    variables.clear();
+    EXPECT_EQ(variables.tableSize(), grown);
+    EXPECT_EQ(variables.size(), 0u);
+    EXPECT_EQ(variables.find(u"a"), nullptr);
+
+    // Filled again, after many more clears, every name holds its new value.
+    for (int round = 0; round < 100; ++round)
+        variables.clear();
+    for (int i = 0; i < 3000; ++i)
+        variables.set(nameOf(i), -i);
+    EXPECT_EQ(variables.tableSize(), grown);
+    EXPECT_EQ(variables.size(), 3000u);
+    for (int i = 0; i < 3000; ++i) {
+        const double *value = variables.find(nameOf(i));
+        ASSERT_NE(value, nullptr) << "name " << i;
+        EXPECT_EQ(*value, -i) << "name " << i;
+    }
+    EXPECT_EQ(variables.find(u"a"), nullptr);
 }
 
 } // namespace

@@ -161,5 +161,27 @@ TEST(NoteEvaluator, ManyNamesStillResumeCorrectly)
     EXPECT_EQ(evaluator.outcome(4999).value, 2499.0);
 }
 
+TEST(NoteEvaluator, ManyNamesResumeFromTheFirstLineAgainAndAgain)
+{
+    // Going back to the first line empties the variables in force; filling
+    // them again, with a first line that changes each time, gives what a
+    // fresh evaluation gives.
+    std::vector<std::u16string> note{u"rate = 2"};
+    for (int i = 1; i < 3000; ++i) {
+        const std::string line = "x" + std::to_string(i) + " = 12.5 * rate + " + std::to_string(i);
+        note.emplace_back(line.begin(), line.end());
+    }
+    NoteEvaluator evaluator;
+    for (const std::u16string &line : note)
+        evaluator.evaluateNext(line);
+    for (const std::u16string first : {u"rate = 3", u"rate = 1/0", u"rate = 4"}) {
+        note[0] = first;
+        evaluator.rewind(0);
+        for (const std::u16string &line : note)
+            evaluator.evaluateNext(line);
+        EXPECT_EQ(evaluatorTexts(evaluator), freshTexts(note)) << "first line " << std::string(first.begin(), first.end());
+    }
+}
+
 } // namespace
 } // namespace tallyleaf::test
