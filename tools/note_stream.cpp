@@ -16,12 +16,8 @@ void appendResultText(const LineOutcome &outcome, std::string &out)
     }
     if (!outcome.isValue())
         return;
-    char16_t wide[MaxDisplayLength];
-    const std::size_t length = writeDisplayText(outcome.value, wide);
-    char narrow[MaxDisplayLength];
-    for (std::size_t i = 0; i < length; ++i)
-        narrow[i] = static_cast<char>(wide[i]);
-    out.append(narrow, length);
+    char text[MaxDisplayLength];
+    out.append(text, writeDisplayText(outcome.value, text));
 }
 
 std::optional<LineOutcome> NoteStream::evaluateLine(std::string_view line)

@@ -152,12 +152,34 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
         m_checkpoints.push_back({m_values.size(), m_assignments.size(), m_variables.save()});
         scheduleCheckpoint();
     }
-    const std::optional<LineExpression> found = findExpression(line);
-    if (!found) {
-        m_values.push_back(NoneMark);
-        return {};
+    // Most lines read as one expression as a whole, or as an assignment of
+    // one: evaluating that text first spares looking through it for labels,
+    // references and the characters the rules ask for. When it evaluates,
+    // those rules have nothing more to say than what the reading saw.
+    const std::optional<LineCandidate> candidate = findCandidate(line);
+    if (!candidate)
+        return settle(std::nullopt, nullptr, 0);
+    const ExpressionReading quick = ExpressionParser(candidate->text, m_variables).read();
+    if (quick.value) {
+        if (candidate->variable)
+            return settle(quick.value, &*candidate->variable, candidate->variableHash);
+        if (!quick.hasOperation)
+            return settle(std::nullopt, nullptr, 0);
+        if (quick.hasNumberOrClose)
+            return settle(quick.value, nullptr, 0);
     }
+
+    // The rules in full: a label, a reference, a line terminator in an
+    // assignment, a failure, or digits in names alone.
+    const std::optional<LineExpression> found = findExpression(line);
+    if (!found)
+        return settle(std::nullopt, nullptr, 0);
     const ParsedLine &parsed = found->parsed;
+    const std::u16string_view *variable = parsed.variable ? &*parsed.variable : nullptr;
+    const bool sameText =
+        parsed.expression.data() == candidate->text.data() && parsed.expression.size() == candidate->text.size();
+    if (sameText && !found->hasReference)
+        return settle(quick.value ? quick.value : std::optional<double>(NoValue), variable, found->variableHash);
     std::u16string_view text = parsed.expression;
     std::span<const KnownLiteral> literals;
     if (found->hasReference) {
@@ -166,14 +188,24 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
         literals = m_known;
     }
     const std::optional<double> value = ExpressionParser(text, m_variables, literals).parse();
-    if (!value || !std::isfinite(*value)) {
+    return settle(value ? value : std::optional<double>(NoValue), variable, found->variableHash);
+}
+
+LineOutcome NoteEvaluator::settle(std::optional<double> value, const std::u16string_view *variable,
+                                  std::uint32_t variableHash)
+{
+    if (!value) {
+        m_values.push_back(NoneMark);
+        return {};
+    }
+    if (!std::isfinite(*value)) {
         m_values.push_back(ErrorMark);
         return {LineOutcome::Kind::Error, 0.0};
     }
-    if (parsed.variable) {
-        const std::size_t name = m_variables.set(*parsed.variable, found->variableHash, *value);
+    if (variable) {
+        const std::size_t name = m_variables.set(*variable, variableHash, *value);
         if (m_keepHistory)
-            m_assignments.push_back({m_values.size(), name, parsed.variable->size(), found->variableHash});
+            m_assignments.push_back({m_values.size(), name, variable->size(), variableHash});
     }
     m_values.push_back(*value);
     return {LineOutcome::Kind::Value, *value};

@@ -79,6 +79,10 @@ private:
     };
 
     void scheduleCheckpoint();
+    /// Records the outcome of the line being evaluated: none for a line
+    /// without an expression, NaN or an infinity for a failure (which
+    /// assigns nothing), or a finite value, stored under `variable` if set.
+    LineOutcome settle(std::optional<double> value, const std::u16string_view *variable, std::uint32_t variableHash);
 
     std::vector<double> m_values; ///< a finite value, or one of two NaNs for none and error
     VariableMap m_variables;

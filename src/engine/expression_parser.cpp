@@ -9,8 +9,6 @@
 
 namespace tallyleaf {
 
-using namespace std::string_view_literals;
-
 namespace {
 
 constexpr double Pi = 3.141592653589793;
@@ -230,24 +228,30 @@ enum Pending : std::uint8_t {
 /// on the outermost level and inside each opening, above its bottom entry.
 constexpr std::size_t StackCapacity = 1 + ExpressionParser::MaxDepth + 2 * (ExpressionParser::MaxDepth + 1);
 
-struct FunctionName {
-    std::u16string_view name;
-    Pending function;
-};
-
-constexpr FunctionName Functions[] = {
-    {u"sin", Sine},      {u"cos", Cosine},           {u"tan", Tangent},   {u"sqrt", SquareRoot},
-    {u"log", Logarithm}, {u"ln", NaturalLogarithm}, {u"abs", Absolute},
-};
+/// Up to four name characters, which are ASCII, packed one a byte.
+constexpr std::uint32_t packedName(std::u16string_view name) noexcept
+{
+    std::uint32_t packed = 0;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        packed |= static_cast<std::uint32_t>(name[i]) << (8 * i);
+    return packed;
+}
 
 /// The function called by `name`, or NoFunction.
 Pending functionNamed(std::u16string_view name) noexcept
 {
-    for (const FunctionName &f : Functions) {
-        if (f.name == name)
-            return f.function;
+    if (name.size() < 2 || name.size() > 4)
+        return NoFunction;
+    switch (packedName(name)) {
+    case packedName(u"sin"): return Sine;
+    case packedName(u"cos"): return Cosine;
+    case packedName(u"tan"): return Tangent;
+    case packedName(u"sqrt"): return SquareRoot;
+    case packedName(u"log"): return Logarithm;
+    case packedName(u"ln"): return NaturalLogarithm;
+    case packedName(u"abs"): return Absolute;
+    default: return NoFunction;
     }
-    return NoFunction;
 }
 
 /// The value of an opening once its ")" is read: a group gives its contents.
@@ -289,9 +293,51 @@ bool isProduct(Pending p) noexcept { return p >= Multiply && p <= Modulo; }
 bool isSign(Pending p) noexcept { return p == Negate || p == Plus; }
 bool isSum(Pending p) noexcept { return p == Add || p == Subtract; }
 
+/// What may follow a complete operand, told by its first character.
+enum class Follower : std::uint8_t {
+    // The products first, so that one comparison tells them.
+    Multiply,
+    Divide,
+    Modulo,
+    ModuloWord, ///< the keyword "mod"
+    Add,
+    Subtract,
+    Power,
+    Close,
+    Other, ///< the end, or anything that cannot follow an operand
+};
+
+constexpr std::array<Follower, 128> Followers = [] {
+    std::array<Follower, 128> table{};
+    table.fill(Follower::Other);
+    table['*'] = Follower::Multiply;
+    table['/'] = Follower::Divide;
+    table['%'] = Follower::Modulo;
+    table['m'] = Follower::ModuloWord; // checked for the rest of the keyword
+    table['+'] = Follower::Add;
+    table['-'] = Follower::Subtract;
+    table['^'] = Follower::Power;
+    table[')'] = Follower::Close;
+    return table;
+}();
+
+/// What follows an operand at `pos`, where `c` stands. "mod" counts only
+/// when no name character follows it; the character before it is not looked at.
+Follower followerAt(char16_t c, const char16_t *text, std::size_t pos, std::size_t size) noexcept
+{
+    if (c >= Followers.size())
+        return Follower::Other;
+    const Follower follower = Followers[c];
+    if (follower == Follower::ModuloWord &&
+        !(pos + 3 <= size && text[pos + 1] == u'o' && text[pos + 2] == u'd' &&
+          (pos + 3 == size || !isNameCharacter(text[pos + 3]))))
+        return Follower::Other;
+    return follower;
+}
+
 } // namespace
 
-std::optional<double> ExpressionParser::parse() const noexcept
+ExpressionReading ExpressionParser::read() const noexcept
 {
     constexpr std::uint64_t ExactLimit = std::uint64_t(1) << 53;
     const char16_t *const text = m_input.data();
@@ -310,23 +356,30 @@ std::optional<double> ExpressionParser::parse() const noexcept
     pending[0] = Bottom;
     std::size_t top = 1; // entries in use
     int depth = 0;
+    ExpressionReading reading;
+    constexpr ExpressionReading Failed{};
 
     // A known literal counts only when the number read would be exactly it.
     auto nextKnown = m_known.begin();
-    const auto readsAsOneLiteral = [&](const KnownLiteral &known) noexcept {
-        const std::size_t end = known.offset + known.length;
-        return end == size || !(isDigit(text[end]) || text[end] == u'.');
+    const auto knownLiteralAt = [&](std::size_t at) noexcept -> const KnownLiteral * {
+        while (nextKnown != m_known.end() && nextKnown->offset < at)
+            ++nextKnown;
+        if (nextKnown == m_known.end() || nextKnown->offset != at)
+            return nullptr;
+        const std::size_t end = nextKnown->offset + nextKnown->length;
+        if (end != size && (isDigit(text[end]) || text[end] == u'.'))
+            return nullptr;
+        return &*nextKnown++;
     };
 
     while (true) {
         // An operand is due. Signs and openings wait on the stack for it.
         char16_t c = peek();
-        while (nextKnown != m_known.end() && nextKnown->offset < pos)
-            ++nextKnown;
         if (c == u'+' || c == u'-' || c == u'(') {
             ++pos;
             if (++depth > MaxDepth)
-                return std::nullopt;
+                return Failed;
+            reading.hasOperation = true;
             pending[top++] = c == u'+' ? Plus : c == u'-' ? Negate : Group;
             continue;
         }
@@ -341,26 +394,27 @@ std::optional<double> ExpressionParser::parse() const noexcept
             if (peek() == u'(') {
                 const Pending function = functionNamed(name);
                 if (function == NoFunction)
-                    return std::nullopt;
+                    return Failed;
                 ++pos;
                 if (++depth > MaxDepth)
-                    return std::nullopt;
+                    return Failed;
+                reading.hasOperation = true;
                 pending[top++] = function;
                 continue;
             }
-            if (name == u"pi"sv) {
+            if (name.size() == 2 && name[0] == u'p' && name[1] == u'i') {
                 value = Pi;
-            } else if (name == u"e"sv) {
+            } else if (name.size() == 1 && name[0] == u'e') {
                 value = E;
             } else if (const double *stored = m_variables.find(name, hash)) {
                 value = *stored;
             } else {
-                return std::nullopt;
+                return Failed;
             }
-        } else if (nextKnown != m_known.end() && nextKnown->offset == pos && readsAsOneLiteral(*nextKnown)) {
-            value = nextKnown->value;
-            pos += nextKnown->length;
-            ++nextKnown;
+        } else if (const KnownLiteral *known = m_known.empty() ? nullptr : knownLiteralAt(pos)) {
+            value = known->value;
+            pos += known->length;
+            reading.hasNumberOrClose = true;
         } else {
             // A number: digits and at most one ".". Digits gathered into an
             // integer that stays exact in a double, then one correctly rounded
@@ -368,27 +422,35 @@ std::optional<double> ExpressionParser::parse() const noexcept
             // value; anything longer takes the general conversion.
             const std::size_t start = pos;
             std::uint64_t mantissa = 0;
-            while (pos < size && isDigit(text[pos]))
-                mantissa = mantissa * 10 + (text[pos++] - u'0');
-            std::size_t digits = pos - start;
-            std::size_t fractionDigits = 0;
-            if (pos < size && text[pos] == u'.') {
-                const std::size_t fractionStart = ++pos;
-                while (pos < size && isDigit(text[pos]))
-                    mantissa = mantissa * 10 + (text[pos++] - u'0');
-                fractionDigits = pos - fractionStart;
-                digits += fractionDigits;
+            unsigned digit;
+            while (pos < size && (digit = static_cast<unsigned>(text[pos]) - u'0') <= 9) {
+                mantissa = mantissa * 10 + digit;
+                ++pos;
             }
+            std::size_t fractionDigits = 0;
+            bool point = false;
+            if (pos < size && text[pos] == u'.') {
+                point = true;
+                const std::size_t fractionStart = ++pos;
+                while (pos < size && (digit = static_cast<unsigned>(text[pos]) - u'0') <= 9) {
+                    mantissa = mantissa * 10 + digit;
+                    ++pos;
+                }
+                fractionDigits = pos - fractionStart;
+            }
+            const std::size_t length = pos - start;
+            const std::size_t digits = length - point;
             if (digits == 0)
-                return std::nullopt; // no operand here, or a lone "."
+                return Failed; // no operand here, or a lone "."
+            reading.hasNumberOrClose = true;
             if (digits <= 19 && mantissa < ExactLimit && fractionDigits < ExactPowersOfTen.size()) {
                 value = static_cast<double>(mantissa);
                 if (fractionDigits != 0)
                     value /= ExactPowersOfTen[fractionDigits];
             } else {
-                const std::optional<double> converted = convertLongLiteral(m_input.substr(start, pos - start));
+                const std::optional<double> converted = convertLongLiteral(m_input.substr(start, length));
                 if (!converted)
-                    return std::nullopt;
+                    return Failed;
                 value = *converted;
             }
         }
@@ -401,6 +463,7 @@ std::optional<double> ExpressionParser::parse() const noexcept
             if (c == u'%') {
                 value /= 100.0;
                 ++pos;
+                reading.hasOperation = true;
                 c = peek();
             }
             // The signs waiting for this operand bind tighter than "^".
@@ -409,10 +472,12 @@ std::optional<double> ExpressionParser::parse() const noexcept
                     value = -value;
                 --depth;
             }
-            if (c == u'^') {
+            const Follower follower = followerAt(c, text, pos, size);
+            if (follower == Follower::Power) {
                 ++pos;
                 if (++depth > MaxDepth)
-                    return std::nullopt;
+                    return Failed;
+                reading.hasOperation = true;
                 lefts[top] = value;
                 pending[top++] = Power;
                 break;
@@ -423,47 +488,44 @@ std::optional<double> ExpressionParser::parse() const noexcept
                 --depth;
                 value = powerOf(lefts[top], value);
             }
-            Pending product = NoFunction;
-            if (c == u'*')
-                product = Multiply;
-            else if (c == u'/')
-                product = Divide;
-            else if (c == u'%')
-                product = Modulo;
-            else if (c == u'm' && pos + 3 <= size && text[pos + 1] == u'o' && text[pos + 2] == u'd' &&
-                     (pos + 3 == size || !isNameCharacter(text[pos + 3])))
-                product = Modulo;
             if (isProduct(pending[top - 1])) {
                 --top;
                 value = applyProduct(pending[top], lefts[top], value);
             }
-            if (product != NoFunction) {
-                pos += c == u'm' ? 3 : 1;
+            if (follower <= Follower::ModuloWord) {
+                reading.hasOperation |= follower != Follower::ModuloWord;
+                pos += follower == Follower::ModuloWord ? 3 : 1;
                 lefts[top] = value;
-                pending[top++] = product;
+                pending[top++] = follower == Follower::Multiply ? Multiply
+                                 : follower == Follower::Divide   ? Divide
+                                                                  : Modulo;
                 break;
             }
             if (isSum(pending[top - 1])) {
                 --top;
                 value = pending[top] == Add ? lefts[top] + value : lefts[top] - value;
             }
-            if (c == u'+' || c == u'-') {
+            if (follower == Follower::Add || follower == Follower::Subtract) {
                 ++pos;
+                reading.hasOperation = true;
                 lefts[top] = value;
-                pending[top++] = c == u'+' ? Add : Subtract;
+                pending[top++] = follower == Follower::Add ? Add : Subtract;
                 break;
             }
             if (pending[top - 1] == Bottom) {
                 // The whole text must have been read.
                 if (pos != size)
-                    return std::nullopt;
-                return value;
+                    return Failed;
+                reading.value = value;
+                return reading;
             }
             // Only an opening is left on top: its ")" must follow.
-            if (c != u')')
-                return std::nullopt;
+            if (follower != Follower::Close)
+                return Failed;
             ++pos;
             --depth;
+            reading.hasOperation = true;
+            reading.hasNumberOrClose = true;
             value = closeOpening(pending[--top], value);
         }
     }

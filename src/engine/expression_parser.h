@@ -126,6 +126,17 @@ struct KnownLiteral {
     double value;
 };
 
+/// What reading an expression gave, and what the text held.
+struct ExpressionReading {
+    /// The value; none when the text is malformed or any step failed.
+    std::optional<double> value;
+    /// With a value: whether one of + - * / % ^ ( ) stands in the text.
+    bool hasOperation = false;
+    /// With a value: whether a number or a ")" stands in the text. A name
+    /// may hold digits too; this does not tell about them.
+    bool hasNumberOrClose = false;
+};
+
 /// Evaluates one arithmetic expression while reading it, in one pass from
 /// left to right, without tokens or a tree. Spaces (U+0020 only) may stand
 /// between tokens; names are looked up in a variable map that the parser only
@@ -154,7 +165,10 @@ public:
     /// The value of the text when all of it, apart from spaces, is one
     /// expression; nothing when it is malformed or any step failed. Infinities
     /// and NaN are values here. Call once per parser.
-    std::optional<double> parse() const noexcept;
+    std::optional<double> parse() const noexcept { return read().value; }
+
+    /// The same evaluation, with what the reading saw of the text on the way.
+    ExpressionReading read() const noexcept;
 
 private:
     std::u16string_view m_input;

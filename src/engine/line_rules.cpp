@@ -198,13 +198,16 @@ LineScan scanLine(std::u16string_view t, std::size_t begin) noexcept
     return result;
 }
 
-/// Matches a trimmed line against ^([a-zA-Z_][a-zA-Z0-9_]*)\s*=\s*(.+)$ the
-/// way a backtracking matcher would. The name and the white space runs can
-/// only match greedily (what follows them differs from what they take), and
-/// since the line ends in a character that is not white space, ".+" takes
-/// everything after the white space that follows "=", provided it holds no
-/// line terminator; starting it earlier would not avoid that terminator.
-std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
+/// The start of an assignment, ^([a-zA-Z_][a-zA-Z0-9_]*)\s*=\s*, on a
+/// trimmed line: the name and where the text after it begins, when that text
+/// is not empty.
+struct AssignmentStart {
+    std::u16string_view name;
+    std::uint32_t hash;
+    std::size_t rest;
+};
+
+std::optional<AssignmentStart> matchAssignmentStart(std::u16string_view t) noexcept
 {
     const std::size_t n = t.size();
     if (n == 0 || !(isLetter(t[0]) || t[0] == u'_'))
@@ -223,21 +226,43 @@ std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
         ++i;
     if (i == n)
         return std::nullopt;
-    const LineScan scan = scanLine(t, i);
+    return AssignmentStart{name, hash, i};
+}
+
+/// Matches a trimmed line against ^([a-zA-Z_][a-zA-Z0-9_]*)\s*=\s*(.+)$ the
+/// way a backtracking matcher would. The name and the white space runs can
+/// only match greedily (what follows them differs from what they take), and
+/// since the line ends in a character that is not white space, ".+" takes
+/// everything after the white space that follows "=", provided it holds no
+/// line terminator; starting it earlier would not avoid that terminator.
+std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
+{
+    const std::optional<AssignmentStart> start = matchAssignmentStart(t);
+    if (!start)
+        return std::nullopt;
+    const LineScan scan = scanLine(t, start->rest);
     if (scan.lastTerminator != LineScan::None)
         return std::nullopt;
-    return LineExpression{{t.substr(i), name}, scan.lastDollar != LineScan::None, hash};
+    return LineExpression{{t.substr(start->rest), start->name}, scan.lastDollar != LineScan::None, start->hash};
+}
+
+/// The line trimmed, or none when it is blank or a comment.
+std::optional<std::u16string_view> trimmedContent(std::u16string_view line) noexcept
+{
+    const std::u16string_view t = trimmed(line);
+    if (t.empty() || t[0] == u'#' || t[0] == u';' || t.starts_with(u"//"sv))
+        return std::nullopt;
+    return t;
 }
 
 } // namespace
 
 std::optional<LineExpression> findExpression(std::u16string_view line) noexcept
 {
-    const std::u16string_view t = trimmed(line);
-    if (t.empty())
+    const std::optional<std::u16string_view> content = trimmedContent(line);
+    if (!content)
         return std::nullopt;
-    if (t[0] == u'#' || t[0] == u';' || t.starts_with(u"//"sv))
-        return std::nullopt;
+    const std::u16string_view t = *content;
     if (std::optional<LineExpression> assignment = matchAssignment(t))
         return assignment;
     // One pass finds the last colon and whether the whole line qualifies as
@@ -251,6 +276,16 @@ std::optional<LineExpression> findExpression(std::u16string_view line) noexcept
     if ((scan.roles & (EndsOperand | Operation)) == (EndsOperand | Operation))
         return LineExpression{{t, std::nullopt}, scan.lastDollar != LineScan::None};
     return std::nullopt;
+}
+
+std::optional<LineCandidate> findCandidate(std::u16string_view line) noexcept
+{
+    const std::optional<std::u16string_view> content = trimmedContent(line);
+    if (!content)
+        return std::nullopt;
+    if (const std::optional<AssignmentStart> start = matchAssignmentStart(*content))
+        return LineCandidate{content->substr(start->rest), start->name, start->hash};
+    return LineCandidate{*content, std::nullopt, 0};
 }
 
 } // namespace tallyleaf

@@ -26,4 +26,19 @@ struct LineExpression {
 /// text and gives nothing.
 std::optional<LineExpression> findExpression(std::u16string_view line) noexcept;
 
+/// What a line comes to when it reads as one expression as a whole: the
+/// line rules' first steps alone, without looking through the expression.
+/// When the candidate text evaluates, it holds no colon, no "$" and no line
+/// terminator, since none of them is part of an expression; the rules then
+/// take it as it is (an assignment), or by the characters it holds.
+struct LineCandidate {
+    std::u16string_view text; ///< never empty
+    std::optional<std::u16string_view> variable; ///< the name, when the line begins as an assignment
+    std::uint32_t variableHash = 0;
+};
+
+/// The candidate of `line`; none for a blank or a comment line, which hold
+/// nothing whatever follows.
+std::optional<LineCandidate> findCandidate(std::u16string_view line) noexcept;
+
 } // namespace tallyleaf

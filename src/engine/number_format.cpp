@@ -85,22 +85,24 @@ char *writeUnsigned(char *out, std::uint64_t n) noexcept
 }
 
 /// The two digits of every number below 100, as characters of the display text.
-constexpr std::array<char16_t, 200> DigitPairs16 = [] {
-    std::array<char16_t, 200> pairs{};
+template <typename Char>
+constexpr std::array<Char, 200> DigitPairsOf = [] {
+    std::array<Char, 200> pairs{};
     for (std::size_t i = 0; i < 200; ++i)
-        pairs[i] = static_cast<char16_t>(DigitPairs[i]);
+        pairs[i] = static_cast<Char>(DigitPairs[i]);
     return pairs;
 }();
 
-void writePair(char16_t *out, unsigned n) noexcept
+template <typename Char>
+void writePair(Char *out, unsigned n) noexcept
 {
-    out[0] = DigitPairs16[2 * n];
-    out[1] = DigitPairs16[2 * n + 1];
+    out[0] = DigitPairsOf<Char>[2 * n];
+    out[1] = DigitPairsOf<Char>[2 * n + 1];
 }
 
 /// Writes the decimal digits of `n` and returns the end.
-template <typename Unsigned>
-char16_t *writeDigits(char16_t *out, Unsigned n) noexcept
+template <typename Char, typename Unsigned>
+Char *writeDigits(Char *out, Unsigned n) noexcept
 {
     // The number of digits from the number of bits, corrected by one compare.
     static constexpr std::uint64_t Powers[] = {1,
@@ -126,7 +128,7 @@ char16_t *writeDigits(char16_t *out, Unsigned n) noexcept
     const std::uint64_t atLeastOne = static_cast<std::uint64_t>(n) | 1; // 0 has one digit too
     const int guess = (std::bit_width(atLeastOne) * 1233) >> 12;
     const int length = guess + (atLeastOne >= Powers[guess] ? 1 : 0);
-    char16_t *p = out + length;
+    Char *p = out + length;
     while (n >= 100) {
         const auto pair = static_cast<unsigned>(n % 100);
         n /= 100;
@@ -136,11 +138,12 @@ char16_t *writeDigits(char16_t *out, Unsigned n) noexcept
     if (n >= 10)
         writePair(p - 2, static_cast<unsigned>(n));
     else
-        p[-1] = static_cast<char16_t>(u'0' + n);
+        p[-1] = static_cast<Char>('0' + n);
     return out + length;
 }
 
-char16_t *writeUnsigned(char16_t *out, std::uint64_t n) noexcept
+template <typename Char>
+Char *writeUnsignedDigits(Char *out, std::uint64_t n) noexcept
 {
     if (n <= 0xFFFFFFFFu)
         return writeDigits(out, static_cast<std::uint32_t>(n));
@@ -148,12 +151,13 @@ char16_t *writeUnsigned(char16_t *out, std::uint64_t n) noexcept
 }
 
 /// Writes the five digits of `n` < 100000, leading zeros included.
-void writeFiveDigits(char16_t *out, std::uint32_t n) noexcept
+template <typename Char>
+void writeFiveDigits(Char *out, std::uint32_t n) noexcept
 {
     const std::uint32_t first = n / 10000;
     const std::uint32_t rest = n - first * 10000;
     const std::uint32_t middle = rest / 100;
-    out[0] = static_cast<char16_t>(u'0' + first);
+    out[0] = static_cast<Char>('0' + first);
     writePair(out + 1, middle);
     writePair(out + 3, rest - middle * 100);
 }
@@ -204,9 +208,10 @@ char *writeShortDecimal(double magnitude, char *p) noexcept
     return nullptr;
 }
 
-} // namespace
-
-std::size_t writeDisplayText(double v, char16_t *out) noexcept
+/// The display text of a finite value (see formatNumber), in characters of
+/// either width.
+template <typename Char>
+std::size_t writeDisplayTextAs(double v, Char *out) noexcept
 {
     const double magnitude = std::fabs(v);
     if (!(magnitude < ShortDisplayLimit)) {
@@ -217,13 +222,13 @@ std::size_t writeDisplayText(double v, char16_t *out) noexcept
         std::copy(static_cast<const char *>(text), end, out);
         return static_cast<std::size_t>(end - text);
     }
-    char16_t *p = out;
+    Char *p = out;
     const auto whole = static_cast<std::int64_t>(v);
     if (static_cast<double>(whole) == v) {
         // Negative zero is whole and shows as "0".
         if (whole < 0)
-            *p++ = u'-';
-        p = writeUnsigned(p, whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole));
+            *p++ = '-';
+        p = writeUnsignedDigits(p, whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole));
         return static_cast<std::size_t>(p - out);
     }
 
@@ -236,11 +241,11 @@ std::size_t writeDisplayText(double v, char16_t *out) noexcept
         decimals = 0;
     }
     if (v < 0)
-        *p++ = u'-';
-    p = writeUnsigned(p, integerPart);
+        *p++ = '-';
+    p = writeUnsignedDigits(p, integerPart);
     if (decimals == 0)
         return static_cast<std::size_t>(p - out);
-    *p++ = u'.';
+    *p++ = '.';
     const auto high = static_cast<std::uint32_t>(decimals / 100000);
     const auto low = static_cast<std::uint32_t>(decimals - std::uint64_t(high) * 100000);
     writeFiveDigits(p, high);
@@ -250,9 +255,21 @@ std::size_t writeDisplayText(double v, char16_t *out) noexcept
         writeFiveDigits(p + 5, low);
         p += 10;
     }
-    while (p[-1] == u'0')
+    while (p[-1] == '0')
         --p;
     return static_cast<std::size_t>(p - out);
+}
+
+} // namespace
+
+std::size_t writeDisplayText(double v, char16_t *out) noexcept
+{
+    return writeDisplayTextAs(v, out);
+}
+
+std::size_t writeDisplayText(double v, char *out) noexcept
+{
+    return writeDisplayTextAs(v, out);
 }
 
 std::size_t writeReferenceText(double v, char *out) noexcept

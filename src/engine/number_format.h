@@ -32,6 +32,8 @@ constexpr std::size_t MaxShortDisplayLength = 28;
 /// `out`, which holds MaxDisplayLength characters, or MaxShortDisplayLength
 /// when the magnitude of `v` lies below ShortDisplayLimit; returns its length.
 std::size_t writeDisplayText(double v, char16_t *out) noexcept;
+/// The same text as ASCII, for output that is bytes.
+std::size_t writeDisplayText(double v, char *out) noexcept;
 
 /// Writes the text that replaces a "$N" reference to a line worth `v` (see
 /// referenceText) as ASCII into `out`, which holds MaxReferenceLength

@@ -216,5 +216,32 @@ TEST(ReferenceText, RoundTripsWithTheShortestDigits)
     }
 }
 
+TEST(DisplayText, BytesMatchTheWideText)
+{
+    // The display text written as bytes, for output that is bytes, is the
+    // wide text character for character, over every kind of value: whole and
+    // fractional, tiny, rounding up to a whole, and beyond any integer type.
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 99.99999999999, 0.00000000005, -0.00000000004, 1e300,
+                                  -Max, Max, Tiny, 9223372036854775808.0, -9223372036854775808.0};
+    std::uint64_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return seed;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const double v = std::bit_cast<double>(next());
+        if (std::isfinite(v))
+            values.push_back(v);
+        values.push_back(static_cast<double>(next() >> 11) * std::pow(2.0, static_cast<int>(next() % 120) - 90));
+        values.push_back(-static_cast<double>(next() % 100'000'000) / std::pow(10.0, static_cast<int>(next() % 12)));
+    }
+    for (const double v : values) {
+        const std::u16string wide = formatNumber(v);
+        char bytes[MaxDisplayLength];
+        const std::size_t length = writeDisplayText(v, bytes);
+        EXPECT_EQ(std::u16string(bytes, bytes + length), wide) << std::string(wide.begin(), wide.end());
+    }
+}
+
 } // namespace
 } // namespace tallyleaf
