@@ -1,9 +1,12 @@
 # What `cmake --install` puts on the system: the programs, their manual
-# pages and, with the window program, its desktop entry, icons, AppStream
-# metadata and note file type. Every path follows CMAKE_INSTALL_PREFIX and
-# DESTDIR.
+# pages, the licence and the third-party notices and, with the window
+# program, its desktop entry, icons, AppStream metadata and note file type.
+# Every path follows CMAKE_INSTALL_PREFIX and DESTDIR.
 
 include(GNUInstallDirs)
+
+# scripts/package.sh turns this on for the Debian package's build.
+option(TALLYLEAF_DEBIAN_PACKAGE "Install as the Debian package does" OFF)
 
 set(tallyleaf_data ${PROJECT_SOURCE_DIR}/data)
 set(tallyleaf_generated ${PROJECT_BINARY_DIR}/data)
@@ -39,6 +42,30 @@ tallyleaf_gzip(${tallyleaf_data}/debian/changelog ${tallyleaf_generated}/changel
 list(APPEND tallyleaf_generated_files ${tallyleaf_generated}/changelog.gz)
 install(FILES ${tallyleaf_data}/debian/copyright ${tallyleaf_generated}/changelog.gz
     DESTINATION ${tallyleaf_doc_dir})
+
+# The licence of Tallyleaf and the notices of the fonts and icons embedded in
+# the window program, each with its licence text. A Debian system has the
+# GPL's text already: the package's copyright file points at it.
+if(NOT TALLYLEAF_DEBIAN_PACKAGE)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+      DESTINATION ${tallyleaf_doc_dir}/licenses RENAME GPL-3.0-or-later.txt)
+endif()
+install(DIRECTORY ${tallyleaf_data}/licenses/ DESTINATION ${tallyleaf_doc_dir}/licenses)
+
+if(TALLYLEAF_DEBIAN_PACKAGE)
+  # The compiler's version note is of no use in a stripped program.
+  find_program(TALLYLEAF_OBJCOPY NAMES objcopy ${CMAKE_OBJCOPY} REQUIRED)
+  foreach(program IN LISTS tallyleaf_programs)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${TALLYLEAF_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+            COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
+  install(FILES ${tallyleaf_data}/debian/lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tallyleaf)
+endif()
 
 if(TARGET tallyleaf)
   include(${CMAKE_CURRENT_LIST_DIR}/AppIcon.cmake)

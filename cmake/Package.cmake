@@ -1,6 +1,7 @@
 # The Debian package: `cmake --build build --target package` writes
 # build/tallyleaf_<version>_<arch>.deb with everything `cmake --install`
-# puts under /usr.
+# puts under /usr. scripts/package.sh builds it as it is released: the
+# programs alone, hardened, and the same bytes on every build of a commit.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyleaf)

@@ -10,7 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-material-design-icons-iconfont fonts-roboto-unhinted
     xvfb xauth
-    librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
+    librsvg2-bin desktop-file-utils appstream dpkg-dev lintian devscripts
     g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 

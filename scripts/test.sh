@@ -18,9 +18,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" | tee -a "$log"
 
-echo "== Debian package"
-cmake --build build --target package
-lintian --fail-on error,warning build/tallyleaf_*.deb
+echo "== Debian package: hardened, reproducible, with its licence and notices"
+bash scripts/package-check.sh
 
 echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYLEAF_SANITIZE=ON \

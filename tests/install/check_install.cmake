@@ -3,7 +3,8 @@
 # size their folder names, compressed manual pages of this version, and a
 # desktop entry and metadata that point at each other and at the icon.
 #
-# cmake -D BUILD_DIR=... -D ROOT=... -D VERSION=... -D APP_ID=... -D WITH_WINDOW=ON|OFF -P check_install.cmake
+# cmake -D BUILD_DIR=... -D ROOT=... -D VERSION=... -D APP_ID=... -D WITH_WINDOW=ON|OFF
+#     [-D NEWS=NEWS.md] -P check_install.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -31,7 +32,11 @@ set(expected
     usr/bin/tallyleaf-eval
     usr/share/man/man1/tallyleaf-eval.1.gz
     usr/share/doc/tallyleaf/copyright
-    usr/share/doc/tallyleaf/changelog.gz)
+    usr/share/doc/tallyleaf/changelog.gz
+    usr/share/doc/tallyleaf/licenses/GPL-3.0-or-later.txt
+    usr/share/doc/tallyleaf/licenses/DejaVu-Sans.txt
+    usr/share/doc/tallyleaf/licenses/Roboto-Medium.txt
+    usr/share/doc/tallyleaf/licenses/Material-Icons.txt)
 if(WITH_WINDOW)
   list(APPEND expected
       usr/bin/tallyleaf
@@ -79,6 +84,22 @@ if(EXISTS ${ROOT}/usr/bin/tallyleaf-eval)
   endif()
 endif()
 
+if(WITH_WINDOW AND EXISTS ${ROOT}/usr/bin/tallyleaf)
+  execute_process(COMMAND ${ROOT}/usr/bin/tallyleaf --version OUTPUT_VARIABLE output RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT output MATCHES "^tallyleaf ${VERSION}\n$")
+    fail("installed tallyleaf --version gave status ${status} and \"${output}\"")
+  endif()
+endif()
+
+# The newest version in the list of user-visible changes is this one.
+if(DEFINED NEWS)
+  file(STRINGS ${NEWS} headings REGEX "^## ")
+  list(GET headings 0 newest)
+  if(NOT newest MATCHES "^## ${VERSION} ")
+    fail("the newest entry of ${NEWS} is \"${newest}\", not ${VERSION}")
+  endif()
+endif()
+
 # Manual pages: gzip data holding a roff page of this version.
 foreach(path IN LISTS expected)
   if(path MATCHES "/man1/(.*)\\.1\\.gz$" AND EXISTS ${ROOT}/${path})
@@ -104,6 +125,33 @@ if(EXISTS ${changelog})
     fail("the latest entry of /usr/share/doc/tallyleaf/changelog.gz is not ${VERSION}")
   endif()
 endif()
+
+# The licence is the GPL version 3, and each notice names the font file it
+# covers, carries a copyright line and the full text of its licence.
+set(licenses ${ROOT}/usr/share/doc/tallyleaf/licenses)
+if(EXISTS ${licenses}/GPL-3.0-or-later.txt)
+  file(READ ${licenses}/GPL-3.0-or-later.txt text)
+  if(NOT text MATCHES "^ +GNU GENERAL PUBLIC LICENSE\n +Version 3, ")
+    fail("/usr/share/doc/tallyleaf/licenses/GPL-3.0-or-later.txt is not the GPL version 3")
+  endif()
+endif()
+foreach(notice
+    "DejaVu-Sans.txt|DejaVuSans.ttf|Bitstream Vera Fonts Copyright"
+    "Roboto-Medium.txt|Roboto-Medium.ttf|TERMS AND CONDITIONS FOR USE, REPRODUCTION"
+    "Material-Icons.txt|MaterialIcons-Regular.ttf|TERMS AND CONDITIONS FOR USE, REPRODUCTION")
+  string(REPLACE "|" ";" notice "${notice}")
+  list(GET notice 0 name)
+  list(GET notice 1 font)
+  list(GET notice 2 licence)
+  if(EXISTS ${licenses}/${name})
+    file(READ ${licenses}/${name} text)
+    string(FIND "${text}" "${font}" at_font)
+    string(FIND "${text}" "${licence}" at_licence)
+    if(at_font LESS 0 OR at_licence LESS 0 OR NOT text MATCHES "\nCopyright ")
+      fail("/usr/share/doc/tallyleaf/licenses/${name} does not name ${font} with its copyright and licence")
+    endif()
+  endif()
+endforeach()
 
 if(WITH_WINDOW)
   # PNG icons: the width and height in the header match the folder's size.
