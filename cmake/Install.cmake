@@ -5,6 +5,12 @@
 
 include(GNUInstallDirs)
 
+# Windows has its own folder layout and packages.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackage.cmake)
+  return()
+endif()
+
 set(tallyleaf_data ${PROJECT_SOURCE_DIR}/data)
 set(tallyleaf_generated ${PROJECT_BINARY_DIR}/data)
 set(tallyleaf_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallyleaf)

@@ -1,6 +1,9 @@
 # The Debian package: `cmake --build build --target package` writes
 # build/tallyleaf_<version>_<arch>.deb with everything `cmake --install`
-# puts under /usr.
+# puts under /usr. Windows builds make their packages in WindowsPackage.cmake.
+if(WIN32)
+  return()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyleaf)
