@@ -35,7 +35,7 @@ archive=${TALLYLEAF_WINDOWS_QT_ARCHIVE:-}
 usable() { [ -f "$1/lib/cmake/Qt6/Qt6Config.cmake" ] && [ -f "$1/plugins/platforms/qwindows.dll" ]; }
 
 if [ -n "$archive" ]; then
-    [ -f "$archive" ] || { say "no archive at $archive"; exit 3; }
+    [ -f "$archive" ] || { say "no archive at $archive"; exit 1; }
     sum=$(sha256sum "$archive" | cut -d' ' -f1)
     if usable "$dest" && [ "$(cat "$stamp" 2>/dev/null)" = "archive $sum" ]; then
         echo "$dest"
