@@ -10,7 +10,8 @@ set(TALLYLEAF_APP_ID io.github.tallyleaf.Tallyleaf)
 set(TALLYLEAF_ICON_SVG ${PROJECT_SOURCE_DIR}/data/${TALLYLEAF_APP_ID}.svg)
 set(TALLYLEAF_ICON_SIZES 16 24 32 48 64 128 256)
 
-find_program(TALLYLEAF_RSVG_CONVERT rsvg-convert REQUIRED)
+# A build tool: found on the build machine, also in a cross build.
+find_program(TALLYLEAF_RSVG_CONVERT rsvg-convert NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 # tallyleaf_render_icon(<size> <output>)
 # Adds the build rule that renders the icon as a <size> x <size> PNG.

@@ -5,6 +5,12 @@
 
 include(GNUInstallDirs)
 
+# Windows has its own folder layout and packages.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackage.cmake)
+  return()
+endif()
+
 # scripts/package.sh turns this on for the Debian package's build.
 option(TALLYLEAF_DEBIAN_PACKAGE "Install as the Debian package does" OFF)
 

@@ -2,6 +2,10 @@
 # build/tallyleaf_<version>_<arch>.deb with everything `cmake --install`
 # puts under /usr. scripts/package.sh builds it as it is released: the
 # programs alone, hardened, and the same bytes on every build of a commit.
+# Windows builds make their packages in WindowsPackage.cmake.
+if(WIN32)
+  return()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyleaf)

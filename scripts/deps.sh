@@ -12,6 +12,9 @@ packages=(
     xvfb xauth
     librsvg2-bin desktop-file-utils appstream dpkg-dev lintian devscripts
     g++-mingw-w64-x86-64-posix wine wine64 googletest
+    # the Windows part: the icon (.ico), the installer, the window checks
+    # under Wine on an Xvfb, the portable zip, the Qt for Windows archive
+    imagemagick nsis xdotool x11-utils unzip xz-utils
 )
 
 missing=()

@@ -28,8 +28,17 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee -a "$log"
 
-echo "== engine and CLI tests for Windows x64 under Wine"
-bash scripts/windows-test.sh | tee -a "$log"
+echo "== Windows x64: cross-built, packaged and tested under Wine"
+# Qt for Windows: the archive named by TALLYLEAF_WINDOWS_QT_ARCHIVE, else the
+# shared one beside the project when it is there, else one already unpacked
+# or built by scripts/windows-qt.sh; with none, windows-test.sh skips the
+# window part and says so. The packages' results are compared with the
+# Linux tallyleaf-eval just built.
+shared_qt=../shared/windows-qt/qt6-windows-x64.tar.xz
+if [ -z "${TALLYLEAF_WINDOWS_QT_ARCHIVE:-}" ] && [ -f "$shared_qt" ]; then
+    export TALLYLEAF_WINDOWS_QT_ARCHIVE="$PWD/$shared_qt"
+fi
+TALLYLEAF_REFERENCE_EVAL="$PWD/build/tools/tallyleaf-eval" bash scripts/windows-test.sh | tee -a "$log"
 
 seconds=${TALLYLEAF_FUZZ_SECONDS:-60}
 if [ "$seconds" -gt 0 ]; then
@@ -40,3 +49,4 @@ fi
 # Every ctest run in one closing line.
 awk '/tests failed out of/ { failed += $(NF - 5); total += $NF }
      END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$log"
+grep -m1 'Windows window part SKIPPED' "$log" || true

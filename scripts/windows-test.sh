@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Cross-builds the engine, tallyleaf-eval and their tests for Windows x64 with
-# mingw-w64 into build-windows/, and runs the tests under Wine through ctest.
+# Cross-builds Tallyleaf for Windows x64 with mingw-w64 into build-windows/:
+# the window program, tallyleaf-eval and every test, against the Qt for
+# Windows that scripts/windows-qt.sh provides; makes the Windows packages
+# (zip and installer) and runs every test under Wine through ctest, the
+# window tests with Qt's offscreen platform and the package tests on an Xvfb.
+#
+# Qt for Windows comes from TALLYLEAF_WINDOWS_QT_ARCHIVE (a .tar.xz) or from
+# the cache an earlier scripts/windows-qt.sh left. With neither, the window
+# part is skipped, said so, and only the engine and tallyleaf-eval are built
+# and tested; TALLYLEAF_WINDOWS_QT_BUILD=1 builds Qt from Debian's source
+# instead (45-60 minutes on two cores, once). TALLYLEAF_REFERENCE_EVAL names
+# the Linux tallyleaf-eval whose output the packaged programs must give.
+#
 # The Wine prefix lives in build-windows/wine and is made only once; one
 # wineserver stays up for the whole run, so a second run is quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build-windows
+started=$(date +%s)
 
 if command -v wine64 >/dev/null 2>&1; then
     wine=$(command -v wine64)
@@ -16,11 +28,34 @@ else
     wine=$(command -v wine)
 fi
 
+no_build=--no-build
+[ "${TALLYLEAF_WINDOWS_QT_BUILD:-0}" = 1 ] && no_build=
+gui=ON
+qt_options=()
+status=0
+qt=$(bash scripts/windows-qt.sh $no_build) || status=$?
+if [ "$status" -eq 0 ]; then
+    echo "Qt for Windows: $qt"
+    qt_options=(-DCMAKE_FIND_ROOT_PATH="$qt" -DCMAKE_PREFIX_PATH="$qt"
+                -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+elif [ "$status" -eq 3 ]; then
+    gui=OFF
+    echo "Windows window part SKIPPED: no Qt for Windows (set TALLYLEAF_WINDOWS_QT_ARCHIVE to its .tar.xz," \
+         "or TALLYLEAF_WINDOWS_QT_BUILD=1 to build it from source); only the engine and tallyleaf-eval are tested"
+else
+    exit "$status"
+fi
+launcher=()
+command -v ccache >/dev/null 2>&1 &&
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
-    -DTALLYLEAF_BUILD_GUI=OFF -DTALLYLEAF_BUILD_BENCH=OFF -DTALLYLEAF_BUILD_TESTS=ON >/dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" "${launcher[@]}" "${qt_options[@]}" \
+    -DTALLYLEAF_REFERENCE_EVAL="${TALLYLEAF_REFERENCE_EVAL:-}" \
+    -DTALLYLEAF_BUILD_GUI=$gui -DTALLYLEAF_BUILD_BENCH=OFF -DTALLYLEAF_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+built=$(date +%s)
 
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
@@ -38,4 +73,18 @@ wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1
 
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+if [ "$gui" = ON ]; then
+    echo "making the Windows packages"
+    (cd "$build" && cpack >/dev/null)
+    ls "$build"/tallyleaf-*-windows-x64.*
+fi
+packaged=$(date +%s)
+
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 || status=$?
+ended=$(date +%s)
+skipped=
+[ "$gui" = OFF ] && skipped=", window part skipped"
+echo "Windows part: $((ended - started)) s (build $((built - started)) s, packages $((packaged - built)) s," \
+     "tests $((ended - packaged)) s$skipped)"
+exit "$status"

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Uses the Windows packages as a Windows user would, under Wine on the X
+# display given in DISPLAY (an Xvfb):
+#   installer  installs silently (/S); the Start menu entry, the installed
+#              programs entry (version, icon) and the .note file type are
+#              there; the installed tallyleaf.exe shows its window and closes
+#              when asked; the installed tallyleaf-eval.exe gives the
+#              reference output; the uninstaller (/S) leaves no file and no
+#              registry key behind.
+#   zip        unpacked into a folder whose name has a space and non-ASCII
+#              characters, its programs run from there without any other Qt.
+# Usage: check_packages.sh installer|zip WINE PACKAGE WORK_DIR VERSION REFERENCE NOTE...
+#   REFERENCE: a command that prints a note's results (the Linux tallyleaf-eval,
+#   or the Windows one from the build tree run under Wine).
+set -uo pipefail
+
+what=$1 wine=$2 package=$3 work=$4 version=$5 reference=$6
+shift 6
+notes=("$@")
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+[ -f "$package" ] || { echo "FAIL: no package $package (make it with cpack in the build folder)"; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under xvfb-run)"; exit 1; }
+
+# A prefix of its own, made once, so the rest of the tests never see what
+# the packages do; names outside ASCII need a UTF-8 locale.
+export WINEPREFIX="$work/wine-$what" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset WINEPATH
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k </dev/null >/dev/null 2>&1' EXIT
+"$wine" wineboot </dev/null >/dev/null 2>&1
+drive_c="$WINEPREFIX/drive_c"
+
+# Runs a Windows program, with a time limit, and keeps its output apart from
+# Wine's own.
+run() { timeout 120 "$wine" "$@" 2>/dev/null; }
+
+# The results of every note from the given tallyleaf-eval.exe, as plain and
+# annotated output, against the reference; the note is given by its Windows
+# path, and a copy of it by a path under FOLDER.
+check_eval() {
+    local eval=$1 folder=$2 note copy expected actual
+    for note in "${notes[@]}"; do
+        copy="$folder/$(basename "$note")"
+        cp "$note" "$copy"
+        for option in "" --annotate; do
+            expected=$($reference $option "$note")
+            actual=$(run "$eval" $option "$(winepath -w "$copy" 2>/dev/null)")
+            if [ -n "$expected" ] && [ "$actual" = "$expected" ]; then
+                pass "tallyleaf-eval.exe $option $(basename "$note") gives the reference output"
+            else
+                fail "tallyleaf-eval.exe $option $copy:"$'\n'"$(diff <(echo "$expected") <(echo "$actual") | head -10)"
+            fi
+        done
+        rm -f "$copy"
+    done
+}
+
+# Starts tallyleaf.exe, waits for its window on the display and asks it to
+# close the way Windows does (WM_CLOSE).
+check_window() {
+    local exe=$1 pid window title status
+    "$wine" "$exe" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    window=$(timeout 90 xdotool search --sync --onlyvisible --name 'Tallyleaf' 2>/dev/null | head -1)
+    if [ -n "$window" ]; then
+        title=$(xdotool getwindowname "$window")
+        local size
+        size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+        pass "$exe shows its window \"$title\" ($size)"
+    else
+        fail "$exe shows no window named Tallyleaf within 90 s"
+    fi
+    run taskkill /im tallyleaf.exe >/dev/null
+    for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "$exe did not close when asked"
+        kill "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+}
+
+# Every file and folder on drive C:, but the temporary folders.
+listing() { (cd "$drive_c" && find . -path '*/Temp' -prune -o -print | sort); }
+reg_value() { run reg query "$1" /v "$2" | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
+
+if [ "$what" = installer ]; then
+    listing > "$work/before.txt"
+    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallyleaf'
+    if run "$(winepath -w "$package" 2>/dev/null)" /S; then
+        pass "the installer ran silently"
+    else
+        fail "the installer failed"
+    fi
+    dir="$drive_c/Program Files/Tallyleaf"
+    for file in tallyleaf.exe tallyleaf-eval.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+                libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll README.txt licenses/qt/LGPL-3.txt Uninstall.exe; do
+        [ -f "$dir/$file" ] || fail "the installer put no $file into C:\\Program Files\\Tallyleaf"
+    done
+    [ -z "$(find "$dir" -name 'Qt6Test*')" ] || fail "the installer carries Qt's test library"
+    shortcut=$(find "$drive_c" -path '*Start Menu*' -name 'Tallyleaf.lnk' | head -1)
+    if [ -z "$shortcut" ]; then
+        fail "no Start menu entry Tallyleaf.lnk"
+    elif ! LC_ALL=C grep -aq 'Program Files\\Tallyleaf\\tallyleaf\.exe' "$shortcut" &&
+         ! iconv -c -f UTF-16LE -t UTF-8 "$shortcut" 2>/dev/null | LC_ALL=C grep -aq 'Program Files\\Tallyleaf\\tallyleaf\.exe'; then
+        fail "the Start menu entry does not point at C:\\Program Files\\Tallyleaf\\tallyleaf.exe:"$'\n'"$(strings "$shortcut" | head -5)"
+    else
+        pass "Start menu entry ${shortcut#"$drive_c"/} opens C:\\Program Files\\Tallyleaf\\tallyleaf.exe"
+    fi
+    shown=$(reg_value "$uninstall_key" DisplayVersion)
+    [ "$shown" = "$version" ] && pass "installed programs list Tallyleaf $shown" ||
+        fail "installed programs entry has version '$shown', expected '$version'"
+    icon=$(reg_value "$uninstall_key" DisplayIcon)
+    case "$icon" in *'Tallyleaf\tallyleaf.exe'*) pass "installed programs entry shows the icon of $icon" ;;
+                    *) fail "installed programs entry has icon '$icon'" ;; esac
+    type=$(reg_value 'HKCR\.note' '(Default)')
+    [ -z "$type" ] && type=$(run reg query 'HKCR\.note' /ve | tr -d '\r' | awk '/REG_SZ/ { print $NF }')
+    open=$(run reg query 'HKCR\Tallyleaf.Note\shell\open\command' /ve | tr -d '\r' | grep REG_SZ)
+    if [ "$type" = Tallyleaf.Note ] && [[ "$open" == *'tallyleaf.exe" "%1"'* ]]; then
+        pass ".note files open with $open"
+    else
+        fail ".note is '$type', opened by '$open'"
+    fi
+
+    check_eval "$dir/tallyleaf-eval.exe" "$dir"
+    check_window "$dir/tallyleaf.exe"
+
+    run "$dir/Uninstall.exe" /S
+    # The uninstaller copies itself away and works on after it returned.
+    for _ in $(seq 120); do [ -e "$dir" ] || break; sleep 0.5; done
+    sleep 1
+    listing > "$work/after.txt"
+    left=$(diff "$work/before.txt" "$work/after.txt")
+    [ -z "$left" ] && pass "the uninstaller left no file behind" ||
+        fail "after uninstalling, drive C: differs:"$'\n'"$left"
+    run reg query "$uninstall_key" >/dev/null && fail "the installed programs entry is still there"
+    run reg query 'HKCR\Tallyleaf.Note' >/dev/null && fail "the .note file type is still there"
+else
+    folder="$work/Tallyleaf Zählwerk Ω"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    unzip -q "$package" -d "$folder"
+    dir=$(find "$folder" -mindepth 1 -maxdepth 1 -type d | head -1)
+    [ -f "$dir/tallyleaf.exe" ] || fail "no tallyleaf.exe at the top of the zip's folder"
+    extra=$(cd "$dir" && find . -type f | sort | grep -Ev '^\./(tallyleaf(-eval)?\.exe|Qt6(Core|Gui|Widgets)\.dll|lib(stdc\+\+-6|gcc_s_seh-1|winpthread-1)\.dll|platforms/qwindows\.dll|README\.txt|licenses/.*)$')
+    [ -z "$extra" ] && pass "the zip holds only the programs, the DLLs they load, licences and README" ||
+        fail "the zip holds more: $extra"
+    check_eval "$dir/tallyleaf-eval.exe" "$dir"
+    check_window "$dir/tallyleaf.exe"
+fi
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
