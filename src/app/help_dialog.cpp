@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "style/fonts.h"
 #include "style/theme.h"
 
 namespace tallyleaf {
@@ -37,9 +38,8 @@ HelpDialog::HelpDialog(QWidget *parent) : QDialog(parent, Qt::Popup)
     column->setSpacing(14);
 
     m_heading = new QLabel(windowTitle(), this);
-    QFont headingFont = font();
+    QFont headingFont = fonts::medium(font());
     headingFont.setPixelSize(20);
-    headingFont.setWeight(QFont::DemiBold);
     m_heading->setFont(headingFont);
     setTextColor(m_heading, QPalette::WindowText, theme::onSurface);
     column->addWidget(m_heading);
@@ -57,9 +57,8 @@ HelpDialog::HelpDialog(QWidget *parent) : QDialog(parent, Qt::Popup)
     m_close->setFlat(true);
     m_close->setDefault(true);
     m_close->setCursor(Qt::PointingHandCursor);
-    QFont buttonFont = font();
+    QFont buttonFont = fonts::medium(font());
     buttonFont.setPixelSize(14);
-    buttonFont.setWeight(QFont::Medium);
     m_close->setFont(buttonFont);
     m_close->setStyleSheet(theme::sheets::textButton());
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);

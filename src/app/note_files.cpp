@@ -3,6 +3,7 @@
 #include "app/tallyleaf_page.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QTextDocument>
 
 #include "editor/document_text.h"
@@ -14,10 +15,11 @@ namespace tallyleaf {
 namespace {
 
 /// A failed step shows nothing in the window; it leaves one line on standard
-/// error that names the file and the reason.
+/// error that names the file, in the platform's own form, and the reason.
 void reportFailure(const char *step, const QString &path, const QString &reason)
 {
-    qWarning().noquote() << QStringLiteral("Tallyleaf: cannot %1 %2: %3").arg(QLatin1String(step), path, reason);
+    qWarning().noquote() << QStringLiteral("Tallyleaf: cannot %1 %2: %3")
+                                .arg(QLatin1String(step), QDir::toNativeSeparators(path), reason);
 }
 
 } // namespace
@@ -32,6 +34,7 @@ void TallyleafPage::newNote()
 bool TallyleafPage::openNote()
 {
     const std::optional<QString> path = m_storage->chooseFileToOpen(this);
+    takeFocusBack();
     if (!path)
         return true;
     return openFile(*path);
@@ -77,6 +80,7 @@ bool TallyleafPage::saveAsNote()
 {
     const QString suggested = m_currentPath ? fileNameFromPath(*m_currentPath) : QStringLiteral("note.txt");
     const std::optional<QString> path = m_storage->chooseSaveLocation(this, suggested);
+    takeFocusBack();
     if (!path)
         return true;
     // The text is taken now, after the dialog, so edits made while it was
@@ -87,7 +91,7 @@ bool TallyleafPage::saveAsNote()
     }
     setCurrentPath(*path);
     markSaved();
-    showNotice(QStringLiteral("Saved as ") + *path);
+    showNotice(QStringLiteral("Saved as ") + QDir::toNativeSeparators(*path));
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "style/fonts.h"
 #include "style/icons.h"
 #include "style/theme.h"
 
@@ -147,7 +148,8 @@ SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
     column->setSpacing(RowGap);
 
     m_heading = new QLabel(this);
-    QFont headingFont = font();
+    // Bold drawn from the medium face, the heaviest one the program has.
+    QFont headingFont = fonts::medium(font());
     headingFont.setPixelSize(18);
     headingFont.setBold(true);
     m_heading->setFont(headingFont);
@@ -157,9 +159,8 @@ SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
     m_heading->setContentsMargins(RowPadding - 2, 0, 0, 10);
     column->addWidget(m_heading);
 
-    QFont rowFont = font();
+    QFont rowFont = fonts::medium(font());
     rowFont.setPixelSize(14);
-    rowFont.setWeight(QFont::Medium);
     for (const Entry &entry : entries) {
         auto *row = new MenuRow(QString::fromLatin1(entry.label), entry.glyph, this);
         row->setFont(rowFont);

@@ -338,6 +338,17 @@ void TallyleafPage::showHelp()
 {
     HelpDialog dialog(this);
     dialog.exec();
+    takeFocusBack();
+}
+
+void TallyleafPage::takeFocusBack()
+{
+    // A native dialog can close without handing the keyboard back to the
+    // window it belonged to (seen with Windows' file dialogs), and a closing
+    // dialog may leave no widget focused; typing must go on in the note.
+    if (isVisible())
+        window()->activateWindow();
+    m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 void TallyleafPage::quitApp()

@@ -131,6 +131,8 @@ private:
     void buildTopBar();
     void buildBody();
     void setCurrentPath(std::optional<QString> path);
+    /// After a dialog: activates the window again and focuses the editor.
+    void takeFocusBack();
     /// Marks the note as the one last opened, saved or started.
     void markSaved();
     /// Gives the window the title as its caption, with the desktop's marker

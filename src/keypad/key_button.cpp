@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "style/fonts.h"
 #include "style/theme.h"
 
 namespace tallyleaf {
@@ -44,9 +45,8 @@ KeyButton::KeyButton(const QString &label, keys::Role role, QWidget *parent)
     setAutoDefault(false);
     setFlat(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    QFont labelFont = font();
+    QFont labelFont = fonts::medium(font());
     labelFont.setPixelSize(LabelPixelSize);
-    labelFont.setWeight(QFont::Medium);
     setFont(labelFont);
     setAccessibleName(keys::spokenName(label).toString());
 }

@@ -13,12 +13,23 @@ namespace {
 constexpr auto FontResource = ":/fonts/DejaVuSans.ttf";
 constexpr auto MediumFontResource = ":/fonts/Roboto-Medium.ttf";
 constexpr auto FamilyName = "Tallyleaf Sans";
+// The medium face is a family of its own: asked for by this name it is the
+// only face there is, so no platform's font matching can hand out the regular
+// face instead (Windows matches a family's faces by weight in its own way and
+// drew the regular one).
+constexpr auto MediumFamilyName = "Tallyleaf Sans Medium";
 // The regular face once more under a name of its own: the families after the
 // first are where Qt looks for a character the chosen face lacks, so the
 // medium face, which has no keypad symbols, borrows them from here.
 constexpr auto SymbolsFamilyName = "Tallyleaf Sans Symbols";
 
 QStringList &loadedFamilies()
+{
+    static QStringList families;
+    return families;
+}
+
+QStringList &mediumFamilies()
 {
     static QStringList families;
     return families;
@@ -160,19 +171,24 @@ void ensureLoaded()
     if (!loadedFamilies().isEmpty())
         return;
     QStringList families;
+    QStringList medium;
     const QString family = addFace(FontResource, FamilyName, QStringLiteral("Regular"));
     if (!family.isEmpty()) {
         families << family;
-        // The medium face (weight 500, for the keypad's labels) joins the
-        // same family, so asking for QFont::Medium picks it.
-        addFace(MediumFontResource, FamilyName, QStringLiteral("Medium"));
+        const QString mediumFamily = addFace(MediumFontResource, MediumFamilyName, QStringLiteral("Medium"));
         const QString symbols = addFace(FontResource, SymbolsFamilyName, QStringLiteral("Regular"));
-        if (!symbols.isEmpty())
+        if (!mediumFamily.isEmpty())
+            medium << mediumFamily;
+        if (!symbols.isEmpty()) {
             families << symbols;
+            medium << symbols;
+        }
     } else {
         families << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }
     loadedFamilies() = families;
+    // Without the medium face, the regular family in medium weight.
+    mediumFamilies() = medium.isEmpty() || medium.first() != QLatin1String(MediumFamilyName) ? families : medium;
 }
 
 QFont font(int pixelSize, QFont::Weight weight)
@@ -181,8 +197,24 @@ QFont font(int pixelSize, QFont::Weight weight)
     QFont f;
     f.setFamilies(loadedFamilies());
     f.setPixelSize(pixelSize);
+    if (weight == QFont::Medium)
+        return medium(f);
     f.setWeight(weight);
     return f;
+}
+
+QFont medium(QFont base)
+{
+    ensureLoaded();
+    base.setFamilies(mediumFamilies());
+    base.setWeight(QFont::Medium);
+    return base;
+}
+
+QString mediumFamily()
+{
+    ensureLoaded();
+    return mediumFamilies().first();
 }
 
 } // namespace tallyleaf::fonts

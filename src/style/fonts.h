@@ -16,8 +16,17 @@ inline constexpr double NoteLineHeight = 1.45;
 void ensureLoaded();
 
 /// The text font at `pixelSize`; the platform's default family if the
-/// embedded one could not be registered.
+/// embedded one could not be registered. QFont::Medium gives medium().
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+/// `base` drawn in the medium face (weight 500): the keypad's labels, the
+/// menu's rows, the help dialog's heading. The face is asked for by its own
+/// family name, so the regular face never stands in for it.
+QFont medium(QFont base);
+
+/// The family the medium face registered as (the regular family when it
+/// could not be registered).
+QString mediumFamily();
 
 /// A copy of the TrueType font `ttf` named `family`, whose ascent, descent
 /// and line gap are rescaled so that one line is `lineHeight` em high, with

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,15 +71,22 @@ public:
     int writes = 0;
     /// When set, every write fails with this reason and touches nothing.
     std::optional<QString> failWritesWith;
+    /// When set, runs while a dialog "is open", as a native dialog's own
+    /// window would, before the scripted answer is given.
+    std::function<void()> whileDialogIsOpen;
 
     std::optional<QString> chooseFileToOpen(QWidget *) override
     {
         ++openDialogs;
+        if (whileDialogIsOpen)
+            whileDialogIsOpen();
         return answer(openAnswers);
     }
     std::optional<QString> chooseSaveLocation(QWidget *, const QString &suggestedName) override
     {
         suggestedNames << suggestedName;
+        if (whileDialogIsOpen)
+            whileDialogIsOpen();
         return answer(saveAnswers);
     }
     std::variant<QByteArray, StorageError> readFile(const QString &path) override { return m_files.readFile(path); }

@@ -270,7 +270,11 @@ void MenuDrawerTest::quitEndsTheProcessAtOnce()
     environment.insert(QString::fromLatin1(quitChildVariable), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    // Text mode: the child's line ends read as LF on every platform (Windows
+    // writes CR LF to a console or pipe). The platform is also passed as an
+    // argument, which reaches the child where the variable may not.
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-platform"), QStringLiteral("offscreen")},
+                QIODevice::ReadOnly | QIODevice::Text);
     QVERIFY(child.waitForFinished(60000));
 
     QCOMPARE(child.readAllStandardOutput(), QByteArray("clicking Quit\n"));

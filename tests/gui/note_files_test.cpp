@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/help_dialog.h"
 #include "app/side_menu.h"
 #include "app/tallyleaf_page.h"
 #include "editor/note_editor.h"
@@ -73,6 +76,10 @@ private slots:
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
     void newAfterOpenForgetsTheFile();
+    void focusComesBackAfterADialog_data();
+    void focusComesBackAfterADialog();
+    void nonAsciiNamesOpenAndSave_data();
+    void nonAsciiNamesOpenAndSave();
     void unexpectedDialogIsClosedNotWaitedFor();
 
 private:
@@ -117,7 +124,7 @@ void NoteFilesTest::saveWithoutFileGoesThroughSaveAs()
     QCOMPARE(m_fixture.page->titleLabel()->text(), QStringLiteral("Tallyleaf - budget.txt"));
     QCOMPARE(m_fixture.page->sideMenu()->footerText(), QStringLiteral("budget.txt"));
     QVERIFY(m_fixture.page->noticeLabel()->isVisible());
-    QCOMPARE(m_fixture.page->noticeLabel()->text(), QStringLiteral("Saved as ") + path);
+    QCOMPARE(m_fixture.page->noticeLabel()->text(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(path));
 
     // The second save goes to the same file without a dialog.
     m_fixture.page->setTextAndCursor(QStringLiteral("rent = 1250\r\nrent * 12"), 0);
@@ -157,7 +164,7 @@ void NoteFilesTest::saveAsSuggestsTheFileName()
     QCOMPARE(fileBytes(copy), QByteArray("1+1"));
     QCOMPARE(m_fixture.page->currentPath(), std::optional<QString>(copy));
     QCOMPARE(m_fixture.page->sideMenu()->footerText(), QStringLiteral("copy.note"));
-    QCOMPARE(m_fixture.page->noticeLabel()->text(), QStringLiteral("Saved as ") + copy);
+    QCOMPARE(m_fixture.page->noticeLabel()->text(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(copy));
     // The file that was open is left as it was.
     QCOMPARE(fileBytes(path), QByteArray("1+1"));
 }
@@ -290,7 +297,7 @@ void NoteFilesTest::failedOpenChangesNothing()
     if (bytes)
         QVERIFY(putFile(path, *bytes));
     m_fixture.storage->openAnswers.push_back(path);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) + QStringLiteral(".*") +
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(QDir::toNativeSeparators(path)) + QStringLiteral(".*") +
                                                           QRegularExpression::escape(reason)));
 
     QVERIFY(!m_fixture.page->openNote());
@@ -331,7 +338,7 @@ void NoteFilesTest::failedWriteChangesNothing()
     if (!target.isEmpty())
         m_fixture.storage->saveAnswers.push_back(written);
     m_fixture.storage->failWritesWith = failure;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(written) + QStringLiteral(".*") +
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(QDir::toNativeSeparators(written)) + QStringLiteral(".*") +
                                                           QRegularExpression::escape(failure.value_or(QString()))));
 
     QVERIFY(!(action == Action::Save ? m_fixture.page->saveNote() : m_fixture.page->saveAsNote()));
@@ -358,6 +365,125 @@ void NoteFilesTest::newAfterOpenForgetsTheFile()
     QCOMPARE(m_fixture.page->sideMenu()->footerText(), QStringLiteral("Unsaved note"));
     QCOMPARE(fileBytes(path), QByteArray("milk = 2 * 1.2\n"));
     QCOMPARE(m_fixture.storage->writes, 0);
+}
+
+namespace {
+
+/// Stands in for a dialog's own window: a modal window that takes the
+/// keyboard while it is open and, once closed, leaves no window active, as
+/// a native dialog can.
+void takeKeyboardAway(QWidget *editor)
+{
+    QLineEdit standIn;
+    standIn.setWindowModality(Qt::ApplicationModal);
+    standIn.show();
+    standIn.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&standIn));
+    standIn.setFocus();
+    QVERIFY(standIn.hasFocus());
+    QVERIFY(!editor->hasFocus());
+}
+
+} // namespace
+
+void NoteFilesTest::focusComesBackAfterADialog_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("open") << Action::Open << true;
+    QTest::newRow("open, cancelled") << Action::Open << false;
+    QTest::newRow("save as") << Action::SaveAs << true;
+    QTest::newRow("save as, cancelled") << Action::SaveAs << false;
+    QTest::newRow("save without a file, cancelled") << Action::Save << false;
+    QTest::newRow("help") << Action::Help << true;
+}
+
+void NoteFilesTest::focusComesBackAfterADialog()
+{
+    QFETCH(Action, action);
+    QFETCH(bool, answered);
+
+    TallyleafPage &page = *m_fixture.page;
+    const QString path = m_fixture.dir->filePath(QStringLiteral("focus.txt"));
+    QVERIFY(putFile(path, "2 * 21"));
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    page.setTextAndCursor(QStringLiteral("1 + 1"), 5);
+    QVERIFY(page.editor()->hasFocus());
+
+    const std::optional<QString> answer = answered ? std::optional<QString>(path) : std::nullopt;
+    m_fixture.storage->whileDialogIsOpen = [&page] { takeKeyboardAway(page.editor()); };
+    switch (action) {
+    case Action::Open:
+        m_fixture.storage->openAnswers.push_back(answer);
+        QVERIFY(page.openNote());
+        break;
+    case Action::Save:
+    case Action::SaveAs:
+        m_fixture.storage->saveAnswers.push_back(answer);
+        QVERIFY(action == Action::Save ? page.saveNote() : page.saveAsNote());
+        break;
+    case Action::Help:
+        m_fixture.watchdog.allow<HelpDialog>();
+        QTimer::singleShot(0, &page, [&page] {
+            auto *dialog = qobject_cast<HelpDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            takeKeyboardAway(page.editor());
+            dialog->reject();
+        });
+        page.showHelp();
+        break;
+    default:
+        QFAIL("no dialog for this action");
+    }
+    QVERIFY(!QTest::currentTestFailed());
+    m_fixture.storage->whileDialogIsOpen = nullptr;
+
+    QTRY_VERIFY(page.editor()->hasFocus());
+    QCOMPARE(QApplication::activeWindow(), page.window());
+    // Keys given to the window reach the note again.
+    QVERIFY(page.editor()->textCursor().position() > 0);
+    QTest::keyClick(page.window()->windowHandle(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(page.editor()->textCursor().position(), 0);
+}
+
+void NoteFilesTest::nonAsciiNamesOpenAndSave_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("cyrillic") << QStringLiteral("Заметки") << QStringLiteral("Бюджет.txt");
+    QTest::newRow("cjk") << QStringLiteral("笔记") << QStringLiteral("家計簿 メモ.note");
+    QTest::newRow("emoji") << QStringLiteral("\U0001F4DD notes") << QStringLiteral("\U0001F355 pizza \U0001F600.md");
+}
+
+void NoteFilesTest::nonAsciiNamesOpenAndSave()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+
+    // The path as the platform writes it: with backslashes on Windows. Only
+    // the name after the last separator is shown.
+    const QString path = QDir::toNativeSeparators(openFile(folder + u'/' + name, "a = 6\r\na * 7"));
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(m_fixture.page->text(), QStringLiteral("a = 6\r\na * 7"));
+    QCOMPARE(m_fixture.page->title(), QStringLiteral("Tallyleaf - ") + name);
+    QCOMPARE(m_fixture.page->titleLabel()->text(), QStringLiteral("Tallyleaf - ") + name);
+    QCOMPARE(m_fixture.page->sideMenu()->footerText(), name);
+    QCOMPARE(m_fixture.page->window()->windowTitle(), QStringLiteral("Tallyleaf - ") + name + QStringLiteral("[*]"));
+
+    m_fixture.page->setTextAndCursor(QStringLiteral("a = 6\r\na * 8"), 0);
+    QVERIFY(m_fixture.page->saveNote());
+    QCOMPARE(fileBytes(path), QByteArray("a = 6\r\na * 8"));
+
+    const QString copy = QDir::toNativeSeparators(m_fixture.dir->filePath(folder + u'/' + u'2' + name));
+    m_fixture.storage->saveAnswers.push_back(copy);
+    QVERIFY(m_fixture.page->saveAsNote());
+    QCOMPARE(fileBytes(copy), QByteArray("a = 6\r\na * 8"));
+    QCOMPARE(m_fixture.page->sideMenu()->footerText(), u'2' + name);
+    // The notice gives the whole path in the platform's own form.
+    QCOMPARE(m_fixture.page->noticeLabel()->text(), QStringLiteral("Saved as ") + copy);
+    QVERIFY(QFileInfo::exists(m_fixture.dir->filePath(folder + u'/' + u'2' + name)));
 }
 
 void NoteFilesTest::unexpectedDialogIsClosedNotWaitedFor()

@@ -1,12 +1,18 @@
 // The side menu's panel, the dimming layer under it and the help dialog, each
 // on its own, driven with the mouse.
 
+#include "app/app_shell.h"
 #include "app/help_dialog.h"
 #include "app/menu_drawer.h"
 #include "app/side_menu.h"
+#include "keypad/key_button.h"
 
+#include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QRawFont>
+#include <QtEndian>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -73,6 +79,11 @@ class SideMenuTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The menu as the program shows it: in the program's theme and fonts,
+    // not the platform's default font, whose widths differ from one system
+    // to another.
+    void initTestCase() { applyAppTheme(*qApp); }
+
     void formFollowsAvailableWidth_data();
     void formFollowsAvailableWidth();
     void rowsInOrderAcrossThePanel_data();
@@ -89,6 +100,9 @@ private slots:
     void helpDialogContent();
     void helpDialogCloses_data();
     void helpDialogCloses();
+
+    void mediumWeightDrawsTheMediumFace_data();
+    void mediumWeightDrawsTheMediumFace();
 };
 
 void SideMenuTest::formFollowsAvailableWidth_data()
@@ -194,7 +208,8 @@ void SideMenuTest::footerNamesTheFile()
     const int room = menu->footerLabel()->contentsRect().width();
     for (const QString &line : shown)
         QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(line));
-    QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
+    QVERIFY2(shown.last().endsWith(QChar(0x2026)) == cut,
+             qPrintable(shown.join(QStringLiteral(" | ")) + QStringLiteral(" in %1 px").arg(room)));
     if (!cut)
         QCOMPARE(QString(shown.join(QString())).remove(QLatin1Char(' ')), QString(full).remove(QLatin1Char(' ')));
     else
@@ -375,6 +390,92 @@ void SideMenuTest::helpDialogCloses()
     QCOMPARE(finished.size(), 1);
     // The click that closed the dialog went no further.
     QCOMPARE(keyClicks.size(), 0);
+}
+
+namespace {
+
+/// What tells two faces apart: the number of glyphs (from the 'maxp'
+/// table) and the weight class (from the 'OS/2' table) of `face`.
+std::pair<int, int> faceSignature(const QRawFont &face)
+{
+    const QByteArray maxp = face.fontTable("maxp");
+    const QByteArray os2 = face.fontTable("OS/2");
+    if (maxp.size() < 6 || os2.size() < 6)
+        return {-1, -1};
+    return {qFromBigEndian<quint16>(maxp.constData() + 4), qFromBigEndian<quint16>(os2.constData() + 4)};
+}
+
+/// The signature of the face stored in the program's resource `resource`.
+std::pair<int, int> resourceSignature(const char *resource)
+{
+    QFile file(QString::fromLatin1(resource));
+    if (!file.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    return faceSignature(QRawFont(file.readAll(), 20));
+}
+
+enum class MediumText { Key, MenuRow, HelpHeading, HelpClose };
+
+} // namespace
+
+Q_DECLARE_METATYPE(MediumText)
+
+void SideMenuTest::mediumWeightDrawsTheMediumFace_data()
+{
+    QTest::addColumn<MediumText>("where");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("digit key") << MediumText::Key << "7";
+    QTest::newRow("double zero") << MediumText::Key << "00";
+    QTest::newRow("percent") << MediumText::Key << "%";
+    QTest::newRow("equals") << MediumText::Key << "=";
+    QTest::newRow("function key") << MediumText::Key << "sqrt(";
+    QTest::newRow("menu row") << MediumText::MenuRow << "Save as";
+    QTest::newRow("help heading") << MediumText::HelpHeading << "Help";
+    QTest::newRow("help close") << MediumText::HelpClose << "Close";
+}
+
+void SideMenuTest::mediumWeightDrawsTheMediumFace()
+{
+    QFETCH(MediumText, where);
+    QFETCH(QString, text);
+
+    QFont font;
+    std::unique_ptr<QWidget> owner;
+    switch (where) {
+    case MediumText::Key: {
+        auto key = std::make_unique<KeyButton>(text, keys::Role::Plain);
+        font = key->font();
+        owner = std::move(key);
+        break;
+    }
+    case MediumText::MenuRow: {
+        auto menu = menuFor(800);
+        QCOMPARE(menu->row(Action::SaveAs)->text(), text);
+        font = menu->row(Action::SaveAs)->font();
+        owner = std::move(menu);
+        break;
+    }
+    case MediumText::HelpHeading:
+    case MediumText::HelpClose: {
+        auto dialog = std::make_unique<HelpDialog>();
+        QWidget *part = where == MediumText::HelpHeading ? static_cast<QWidget *>(dialog->headingLabel())
+                                                         : dialog->closeButton();
+        font = part->font();
+        owner = std::move(dialog);
+        break;
+    }
+    }
+    QVERIFY(font.pixelSize() > 0);
+
+    // The face the platform hands out for the font is the medium face
+    // itself, not the regular one in its place.
+    const auto medium = resourceSignature(":/fonts/Roboto-Medium.ttf");
+    const auto regular = resourceSignature(":/fonts/DejaVuSans.ttf");
+    QVERIFY(medium.first > 0 && regular.first > 0 && medium != regular);
+    QCOMPARE(medium.second, 500);
+    QCOMPARE(faceSignature(QRawFont::fromFont(font)), medium);
+    QCOMPARE(QFontInfo(font).weight(), int(QFont::Medium));
 }
 
 QTEST_MAIN(SideMenuTest)
