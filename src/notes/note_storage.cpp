@@ -168,7 +168,14 @@ std::optional<StorageError> QtNoteStorage::writeFile(const QString &path, const 
     // would take its place in the file system.
     struct stat target;
     const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+    const bool exists = ::stat(native.constData(), &target) == 0;
+    if (exists && S_ISDIR(target.st_mode))
+        return StorageError{systemReason(EISDIR)};
+    // The toolkit's own words for a file it may not replace name neither the
+    // read-only file system nor the permission; the system's do.
+    if (exists && S_ISREG(target.st_mode) && ::access(native.constData(), W_OK) != 0)
+        return StorageError{systemReason(errno)};
+    if (exists && !S_ISREG(target.st_mode)) {
         const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             return StorageError{systemReason(errno)};
@@ -177,6 +184,9 @@ std::optional<StorageError> QtNoteStorage::writeFile(const QString &path, const 
             error = StorageError{systemReason(errno)};
         return error;
     }
+#else
+    if (QFileInfo(path).isDir())
+        return StorageError{systemReason(EISDIR)};
 #endif
     // The text goes to a temporary file beside the target, which replaces the
     // old file only once every byte is written; a failure at any point leaves

@@ -14,6 +14,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#endif
 
 using namespace tallyleaf;
 
@@ -79,6 +84,8 @@ private slots:
     void writeIntoMissingFolderFails();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void saveFailureGivesTheSystemsReason_data();
+    void saveFailureGivesTheSystemsReason();
     void fiftyMegabyteNoteRoundTrips();
 
 private:
@@ -247,6 +254,53 @@ void NoteStorageTest::failedWriteKeepsTheOldFile()
     QCOMPARE(fileBytes(path), oldBytes);
     // No temporary file is left beside it either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("budget.txt")});
+#endif
+}
+
+void NoteStorageTest::saveFailureGivesTheSystemsReason_data()
+{
+    QTest::addColumn<bool>("readOnlyFileSystem");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder where the file was") << false << QStringLiteral("Is a directory");
+    QTest::newRow("read-only file system") << true << QStringLiteral("Read-only file system");
+}
+
+void NoteStorageTest::saveFailureGivesTheSystemsReason()
+{
+    QFETCH(bool, readOnlyFileSystem);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("budget.txt"));
+    const QByteArray oldBytes("rent = 1200\n");
+    QtNoteStorage storage;
+    if (!readOnlyFileSystem) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("budget.txt")));
+        const std::optional<StorageError> error = storage.writeFile(path, "1+1");
+        QVERIFY(error.has_value());
+        QCOMPARE(error->reason, reason);
+        QVERIFY(QFileInfo(path).isDir());
+        return;
+    }
+#ifndef Q_OS_LINUX
+    QSKIP("Mounting a read-only file system needs Linux");
+#else
+    // A small file system of its own, holding the old file, then made
+    // read-only: the file itself stays writable by its permissions.
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP(qPrintable(QStringLiteral("Cannot mount a file system here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    struct Unmount {
+        QByteArray point;
+        ~Unmount() { ::umount(point.constData()); }
+    } unmount{mountPoint};
+    QVERIFY(putFile(path, oldBytes));
+    QVERIFY2(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+             std::strerror(errno));
+    const std::optional<StorageError> error = storage.writeFile(path, "1+1");
+    QVERIFY(error.has_value());
+    QCOMPARE(error->reason, reason);
+    QCOMPARE(fileBytes(path), oldBytes);
 #endif
 }
 
