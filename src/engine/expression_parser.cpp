@@ -277,25 +277,35 @@ double closeOpening(Pending opening, double x) noexcept
     }
 }
 
-double applyProduct(Pending operation, double a, double b) noexcept
+/// The binary operation `operation` of `a` and `b`. The four common ones
+/// are all computed and one is picked, since a branch on which of them it is
+/// would mostly guess wrong.
+double applyBinary(Pending operation, double a, double b) noexcept
 {
-    switch (operation) {
-    case Multiply:
-        return a * b;
-    case Divide:
-        return a / b;
-    default:
+    if (operation == Modulo)
         return moduloOf(a, b);
-    }
+    if (operation == Power)
+        return powerOf(a, b);
+    const double results[] = {a + b, a - b, a * b, a / b};
+    return results[operation];
 }
 
-bool isProduct(Pending p) noexcept { return p >= Multiply && p <= Modulo; }
+/// How tightly what waits on the stack binds its right operand: "^" before
+/// the products, the products before the sums; 0 for what waits for a ")"
+/// or for the end, which no operator applies.
+constexpr std::array<std::uint8_t, Bottom + 1> Bindings = [] {
+    std::array<std::uint8_t, Bottom + 1> bindings{};
+    bindings[Add] = bindings[Subtract] = 1;
+    bindings[Multiply] = bindings[Divide] = bindings[Modulo] = 2;
+    bindings[Power] = 3;
+    return bindings;
+}();
+
 bool isSign(Pending p) noexcept { return p == Negate || p == Plus; }
-bool isSum(Pending p) noexcept { return p == Add || p == Subtract; }
 
 /// What may follow a complete operand, told by its first character.
 enum class Follower : std::uint8_t {
-    // The products first, so that one comparison tells them.
+    // The binary operators first, so that one comparison tells them.
     Multiply,
     Divide,
     Modulo,
@@ -335,6 +345,12 @@ Follower followerAt(char16_t c, const char16_t *text, std::size_t pos, std::size
     return follower;
 }
 
+/// The binding that a follower asks of the operations waiting before it:
+/// a product leaves the sums waiting; anything else applies them all.
+constexpr std::array<std::uint8_t, 9> FollowerLevels = {2, 2, 2, 2, 1, 1, 1, 1, 1};
+/// The pending operation that each binary follower becomes.
+constexpr std::array<Pending, 6> FollowerOperations = {Multiply, Divide, Modulo, Modulo, Add, Subtract};
+
 } // namespace
 
 ExpressionReading ExpressionParser::read() const noexcept
@@ -345,10 +361,14 @@ ExpressionReading ExpressionParser::read() const noexcept
     std::size_t pos = 0;
     // Skips spaces and returns the next character; NUL, which begins no
     // token, at the end.
+    const auto charAt = [&](std::size_t at) noexcept { return at < size ? text[at] : u'\0'; };
+    // Tokens mostly stand one space apart or none: the first step goes
+    // without a branch, which could only guess which of the two it is.
     const auto peek = [&]() noexcept {
-        while (pos < size && text[pos] == u' ')
+        pos += charAt(pos) == u' ';
+        while (charAt(pos) == u' ')
             ++pos;
-        return pos < size ? text[pos] : u'\0';
+        return charAt(pos);
     };
 
     Pending pending[StackCapacity];
@@ -427,17 +447,16 @@ ExpressionReading ExpressionParser::read() const noexcept
                 mantissa = mantissa * 10 + digit;
                 ++pos;
             }
-            std::size_t fractionDigits = 0;
-            bool point = false;
-            if (pos < size && text[pos] == u'.') {
-                point = true;
-                const std::size_t fractionStart = ++pos;
-                while (pos < size && (digit = static_cast<unsigned>(text[pos]) - u'0') <= 9) {
-                    mantissa = mantissa * 10 + digit;
-                    ++pos;
-                }
-                fractionDigits = pos - fractionStart;
+            // Without a point, the character that ended the digits ends the
+            // fraction too: no branch needs to guess whether there is one.
+            const bool point = charAt(pos) == u'.';
+            pos += point;
+            const std::size_t fractionStart = pos;
+            while ((digit = static_cast<unsigned>(charAt(pos)) - u'0') <= 9) {
+                mantissa = mantissa * 10 + digit;
+                ++pos;
             }
+            const std::size_t fractionDigits = pos - fractionStart;
             const std::size_t length = pos - start;
             const std::size_t digits = length - point;
             if (digits == 0)
@@ -482,34 +501,20 @@ ExpressionReading ExpressionParser::read() const noexcept
                 pending[top++] = Power;
                 break;
             }
-            // "^" is right associative: the chain is applied from its end.
-            while (pending[top - 1] == Power) {
+            // Apply what waits and binds at least as tightly as what follows:
+            // the "^" chain, applied from its end since "^" is right
+            // associative, then the product and the sum before this operand.
+            const std::uint8_t level = FollowerLevels[static_cast<std::size_t>(follower)];
+            while (Bindings[pending[top - 1]] >= level) {
                 --top;
-                --depth;
-                value = powerOf(lefts[top], value);
+                value = applyBinary(pending[top], lefts[top], value);
+                depth -= pending[top] == Power;
             }
-            if (isProduct(pending[top - 1])) {
-                --top;
-                value = applyProduct(pending[top], lefts[top], value);
-            }
-            if (follower <= Follower::ModuloWord) {
+            if (follower < Follower::Power) {
                 reading.hasOperation |= follower != Follower::ModuloWord;
                 pos += follower == Follower::ModuloWord ? 3 : 1;
                 lefts[top] = value;
-                pending[top++] = follower == Follower::Multiply ? Multiply
-                                 : follower == Follower::Divide   ? Divide
-                                                                  : Modulo;
-                break;
-            }
-            if (isSum(pending[top - 1])) {
-                --top;
-                value = pending[top] == Add ? lefts[top] + value : lefts[top] - value;
-            }
-            if (follower == Follower::Add || follower == Follower::Subtract) {
-                ++pos;
-                reading.hasOperation = true;
-                lefts[top] = value;
-                pending[top++] = follower == Follower::Add ? Add : Subtract;
+                pending[top++] = FollowerOperations[static_cast<std::size_t>(follower)];
                 break;
             }
             if (pending[top - 1] == Bottom) {

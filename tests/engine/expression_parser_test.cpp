@@ -211,6 +211,12 @@ TEST(ExpressionParser, NumberLiterals)
         {"beyond the exact mantissa, tie to odd", u"9007199254740995", 9007199254740996.0},
         {"long fraction", u"0.1000000000000000055511151231257827", 0.1},
         {"thirty digits", u"123456789012345678901234567890", 1.2345678901234568e29},
+        {"trailing point before an operator", u"5.+1", 6},
+        {"leading point after an operator", u"1+.5", 1.5},
+        {"lone point before an operator", u". + 1", NoValue},
+        {"point between operators", u"1 + . + 1", NoValue},
+        {"point before a name", u"5.e", NoValue},
+        {"second point after a fraction", u"2.5.+1", NoValue},
     };
     expectParses(cases);
 }
