@@ -44,7 +44,10 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
 # Fortification is checked in the compile commands by scripts/package.sh.
-hardening-check --nofortify "$tree/usr/bin/tallyleaf" "$tree/usr/bin/tallyleaf-eval"
+# The control flow check looks for the IBT and SHSTK property, which the
+# linker keeps only when every object has it, and Debian 12's C start files
+# lack it: no program linked there passes (/bin/ls fails it too).
+hardening-check --nofortify --nocfprotection "$tree/usr/bin/tallyleaf" "$tree/usr/bin/tallyleaf-eval"
 
 desktop-file-validate "$tree"/usr/share/applications/*.desktop
 appstreamcli validate --no-net --pedantic "$tree"/usr/share/metainfo/*.metainfo.xml
