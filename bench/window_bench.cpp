@@ -21,7 +21,13 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#ifdef _WIN32
+#define NOMINMAX
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -53,9 +59,16 @@ double millisSince(Clock::time_point t)
 
 long peakMemoryKiB()
 {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters {};
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 /// Counts the paint events of a widget and notes when the last one ended, so

@@ -7,10 +7,12 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 
 #include "editor/document_text.h"
 #include "editor/long_line_layout.h"
+#include "editor/windows_clipboard.h"
 #include "style/fonts.h"
 #include "style/theme.h"
 
@@ -250,8 +252,24 @@ QMimeData *NoteEditor::createMimeDataFromSelection() const
     // The selection's raw text keeps no-break spaces and line separators;
     // its block breaks are paragraph separators, which become line feeds.
     auto *data = new QMimeData;
-    data->setText(documenttext::noteText(documenttext::standIns(*document()), textCursor().selectedText()));
+    const QString selected = documenttext::noteText(documenttext::standIns(*document()), textCursor().selectedText());
+#ifdef Q_OS_WIN
+    windowsclipboard::fill(*data, selected);
+#else
+    data->setText(selected);
+#endif
     return data;
+}
+
+QString NoteEditor::lineBreak() const
+{
+    // The note's first line break decides: the first block ends with a CR
+    // (held as a stand-in) when the note's lines end with CR LF.
+    const QTextBlock first = document()->firstBlock();
+    if (!first.next().isValid())
+        return QStringLiteral("\n");
+    const QString firstLine = documenttext::noteText(documenttext::standIns(*document()), first.text());
+    return firstLine.endsWith(u'\r') ? QStringLiteral("\r\n") : QStringLiteral("\n");
 }
 
 bool NoteEditor::canInsertFromMimeData(const QMimeData *source) const
@@ -265,8 +283,15 @@ void NoteEditor::insertFromMimeData(const QMimeData *source)
         return;
     // Plain text as it is, carriage returns and all; rich text as its plain
     // text.
+#ifdef Q_OS_WIN
+    // Line breaks from another program become the note's own.
+    const QString text = source->hasText() || source->hasFormat(QString::fromLatin1(windowsclipboard::NoteFormat))
+                             ? windowsclipboard::pasted(*source, lineBreak())
+                             : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+#else
     const QString text =
         source->hasText() ? source->text() : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+#endif
     if (text.isEmpty())
         return;
     const std::optional<QString> held = documenttext::toDocument(*document(), text);

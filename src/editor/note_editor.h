@@ -10,7 +10,8 @@ namespace tallyleaf {
 /// typing but keeps its caret and lets the pointer place it and select.
 /// Whatever leaves it (copy, cut, drag) carries the note's own characters, and
 /// whatever comes in (typing, input methods, paste, drop) goes into the note
-/// exactly as it is, carriage returns included.
+/// exactly as it is, carriage returns included. On Windows the clipboard's
+/// line breaks follow that platform's rule (see windows_clipboard.h).
 class NoteEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -26,6 +27,10 @@ public:
     /// The chord that a key event stands for, if any: the key and exactly
     /// the modifiers of its row (Num Lock and the keypad flag aside).
     static std::optional<Chord> chordFor(const QKeyEvent &event);
+
+    /// The note's line break: CR LF when its first line ends with CR LF, LF
+    /// otherwise (and for a note of one line).
+    QString lineBreak() const;
 
     using QPlainTextEdit::blockBoundingGeometry;
     using QPlainTextEdit::contentOffset;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -152,11 +153,11 @@ void MenuDrawerTest::menuClosesAfterItsActionCompletes()
     } else if (script == Script::OpenInvalidBytes) {
         QVERIFY(putFile(path, "\xFF\xFE"));
         m_fixture.storage->openAnswers.push_back(path);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(QDir::toNativeSeparators(path))));
     } else if (script == Script::FailWrite) {
         m_fixture.storage->saveAnswers.push_back(path);
         m_fixture.storage->failWritesWith = QStringLiteral("Permission denied");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(QDir::toNativeSeparators(path))));
     } else if (script == Script::SaveFile) {
         m_fixture.storage->saveAnswers.push_back(path);
     }

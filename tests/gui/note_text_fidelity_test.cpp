@@ -3,6 +3,7 @@
 
 #include "editor/document_text.h"
 #include "editor/note_editor.h"
+#include "editor/windows_clipboard.h"
 #include "app/tallyleaf_page.h"
 #include "notes/note_storage.h"
 
@@ -45,6 +46,29 @@ QString codePoints(std::initializer_list<char32_t> points)
     for (char32_t c : points)
         out += QChar::fromUcs4(c);
     return out;
+}
+
+/// What another program reads from the clipboard for the note characters
+/// `note`: Windows ends clipboard lines with CR LF.
+QString clipboardTextFor(const QString &note)
+{
+#ifdef Q_OS_WIN
+    return windowsclipboard::outgoing(note);
+#else
+    return note;
+#endif
+}
+
+/// The note characters that text `text` from another program gives in a
+/// note whose lines end with `lineBreak`.
+QString pastedFromElsewhere(const QString &text, const QString &lineBreak)
+{
+#ifdef Q_OS_WIN
+    return windowsclipboard::incoming(text, lineBreak);
+#else
+    Q_UNUSED(lineBreak);
+    return text;
+#endif
 }
 
 /// Notes that hold each kind of character the editor treats specially.
@@ -127,6 +151,10 @@ private slots:
     void richTextPastesAsPlainText();
     void dropKeepsEveryCharacter_data() { addSpecialNotes(); }
     void dropKeepsEveryCharacter();
+    void windowsClipboardLineBreaks_data();
+    void windowsClipboardLineBreaks();
+    void pastedLineBreaksFollowTheNote_data();
+    void pastedLineBreaksFollowTheNote();
     void enteredCodePointsKeepTheirMeaning();
     void undoAfterANewStandInRestoresTheNote();
     void everyCodePointClassRoundTrips();
@@ -197,8 +225,13 @@ void NoteTextFidelityTest::copyGivesTheNoteCharacters()
     setNote(note, 0);
     QTest::keyClick(m_page->editor(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_page->editor(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), note);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardTextFor(note));
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
+    // Pasted back into the program, the copy is the note's own characters.
+    switchEditModeOn();
+    setNote(QString(), 0);
+    QTest::keyClick(m_page->editor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_page->text(), note);
 }
 
 void NoteTextFidelityTest::copyOfPartGivesThatPart_data()
@@ -224,7 +257,7 @@ void NoteTextFidelityTest::copyOfPartGivesThatPart()
     for (int i = from; i < to; ++i)
         QTest::keyClick(m_page->editor(), Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(m_page->editor(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), note.mid(from, to - from));
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardTextFor(note.mid(from, to - from)));
 }
 
 void NoteTextFidelityTest::cutTakesTheNoteCharacters()
@@ -234,7 +267,7 @@ void NoteTextFidelityTest::cutTakesTheNoteCharacters()
     switchEditModeOn();
     QTest::keyClick(m_page->editor(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_page->editor(), Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), note);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardTextFor(note));
     QCOMPARE(m_page->text(), QString());
 }
 
@@ -245,11 +278,11 @@ void NoteTextFidelityTest::pasteKeepsEveryCharacter()
     switchEditModeOn();
     QGuiApplication::clipboard()->setText(note);
     QTest::keyClick(m_page->editor(), Qt::Key_V, Qt::ControlModifier);
-    const QString expected = u'x' + note + QStringLiteral("\ry");
+    const QString expected = u'x' + pastedFromElsewhere(note, QStringLiteral("\n")) + QStringLiteral("\ry");
     QCOMPARE(m_page->text(), expected);
     QCOMPARE(m_page->lines(), expected.split(u'\n'));
     QCOMPARE(linesFromBlocks(), expected.split(u'\n'));
-    QCOMPARE(m_page->editor()->textCursor().position(), 1 + note.size());
+    QCOMPARE(m_page->editor()->textCursor().position(), expected.size() - 2);
 }
 
 void NoteTextFidelityTest::richTextPastesAsPlainText_data()
@@ -295,7 +328,111 @@ void NoteTextFidelityTest::dropKeepsEveryCharacter()
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &drop);
     QVERIFY(drop.isAccepted());
-    QCOMPARE(m_page->text(), note);
+    QCOMPARE(m_page->text(), pastedFromElsewhere(note, QStringLiteral("\n")));
+}
+
+void NoteTextFidelityTest::windowsClipboardLineBreaks_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("backIntoLf");
+    QTest::addColumn<QString>("backIntoCrLf");
+
+    QTest::newRow("one line") << "1+1"
+                              << "1+1"
+                              << "1+1"
+                              << "1+1";
+    QTest::newRow("LF lines") << "a = 2\na * 3\n"
+                              << "a = 2\r\na * 3\r\n"
+                              << "a = 2\na * 3\n"
+                              << "a = 2\r\na * 3\r\n";
+    QTest::newRow("CR LF lines") << "a = 2\r\na * 3"
+                                 << "a = 2\r\na * 3"
+                                 << "a = 2\na * 3"
+                                 << "a = 2\r\na * 3";
+    QTest::newRow("mixed") << "1\r\n2\n3"
+                           << "1\r\n2\r\n3"
+                           << "1\n2\n3"
+                           << "1\r\n2\r\n3";
+    QTest::newRow("lone CR stays") << "1\r2\n\r"
+                                   << "1\r2\r\n\r"
+                                   << "1\r2\n\r"
+                                   << "1\r2\r\n\r";
+    QTest::newRow("CR before CR LF") << "x\r\r\n"
+                                     << "x\r\r\n"
+                                     << "x\r\n"
+                                     << "x\r\r\n";
+    QTest::newRow("empty lines") << "\n\n"
+                                 << "\r\n\r\n"
+                                 << "\n\n"
+                                 << "\r\n\r\n";
+}
+
+void NoteTextFidelityTest::windowsClipboardLineBreaks()
+{
+    QFETCH(QString, note);
+    QFETCH(QString, out);
+    QFETCH(QString, backIntoLf);
+    QFETCH(QString, backIntoCrLf);
+
+    QCOMPARE(windowsclipboard::outgoing(note), out);
+    QCOMPARE(windowsclipboard::incoming(out, u"\n"), backIntoLf);
+    QCOMPARE(windowsclipboard::incoming(out, u"\r\n"), backIntoCrLf);
+    QCOMPARE(windowsclipboard::incoming(note, u"\n"), backIntoLf);
+
+    // A copy carries the note's own characters beside the clipboard text,
+    // and gives them back whatever the note's line break.
+    QMimeData copy;
+    windowsclipboard::fill(copy, note);
+    QCOMPARE(copy.text(), out);
+    QCOMPARE(windowsclipboard::pasted(copy, u"\r\n"), note);
+    QCOMPARE(windowsclipboard::pasted(copy, u"\n"), note);
+    // Text from elsewhere takes the note's line break.
+    QMimeData foreign;
+    foreign.setText(out);
+    QCOMPARE(windowsclipboard::pasted(foreign, u"\n"), backIntoLf);
+    QCOMPARE(windowsclipboard::pasted(foreign, u"\r\n"), backIntoCrLf);
+}
+
+void NoteTextFidelityTest::pastedLineBreaksFollowTheNote_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("onWindows");
+
+    QTest::newRow("CR LF into a CR LF note") << "a = 1\r\nb = 2"
+                                             << "c = 3\r\nd = 4"
+                                             << "c = 3\r\nd = 4";
+    QTest::newRow("LF into a CR LF note") << "a = 1\r\nb = 2"
+                                          << "c = 3\nd = 4"
+                                          << "c = 3\r\nd = 4";
+    QTest::newRow("CR LF into an LF note") << "a = 1\nb = 2"
+                                           << "c = 3\r\nd = 4"
+                                           << "c = 3\nd = 4";
+    QTest::newRow("CR LF into a one-line note") << "a = 1"
+                                                << "c = 3\r\n"
+                                                << "c = 3\n";
+    QTest::newRow("only the first line break counts") << "a = 1\nb = 2\r\n"
+                                                      << "c\r\nd"
+                                                      << "c\nd";
+}
+
+void NoteTextFidelityTest::pastedLineBreaksFollowTheNote()
+{
+    QFETCH(QString, note);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, onWindows);
+
+    setNote(note, 0);
+    switchEditModeOn();
+    QGuiApplication::clipboard()->setText(clipboard);
+    QTest::keyClick(m_page->editor(), Qt::Key_V, Qt::ControlModifier);
+#ifdef Q_OS_WIN
+    QCOMPARE(m_page->text(), onWindows + note);
+#else
+    // Elsewhere the clipboard's characters go in as they are.
+    QCOMPARE(m_page->text(), clipboard + note);
+#endif
 }
 
 void NoteTextFidelityTest::enteredCodePointsKeepTheirMeaning()
