@@ -17,7 +17,7 @@ namespace {
 /// error that names the file and the reason.
 void reportFailure(const char *step, const QString &path, const QString &reason)
 {
-    qWarning().noquote() << QStringLiteral("Tallyleaf: cannot %1 %2: %3").arg(QLatin1String(step), path, reason);
+    qWarning().noquote() << QStringLiteral("tallyleaf: cannot %1 %2: %3").arg(QLatin1String(step), path, reason);
 }
 
 } // namespace
