@@ -1,5 +1,7 @@
 #include "cli_platform.h"
 
+#include "console/console_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,29 +26,10 @@ namespace tallyleaf::cli {
 
 #ifdef _WIN32
 
+using console::toUtf8;
+using console::toWide;
+
 namespace {
-
-std::string toUtf8(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
-    return bytes;
-}
-
-std::wstring toWide(std::string_view bytes)
-{
-    if (bytes.empty())
-        return {};
-    const int size = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), length);
-    return text;
-}
 
 /// The system's message for `code`, without the full stop and line break
 /// that end it.
@@ -138,20 +121,6 @@ std::string lastStreamError()
     return errno != 0 ? std::strerror(errno) : "input/output error";
 }
 
-void writeError(std::string_view message)
-{
-    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
-        std::fflush(stderr);
-        const std::wstring text = toWide(message);
-        DWORD written = 0;
-        WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        return;
-    }
-    std::fwrite(message.data(), 1, message.size(), stderr);
-}
-
 #else
 
 void prepareStandardStreams() {}
@@ -190,11 +159,6 @@ void clearStreamError()
 std::string lastStreamError()
 {
     return errno != 0 ? std::strerror(errno) : "input/output error";
-}
-
-void writeError(std::string_view message)
-{
-    std::fwrite(message.data(), 1, message.size(), stderr);
 }
 
 #endif

@@ -2,7 +2,8 @@
 
 // What tallyleaf-eval needs from the operating system beyond standard C++:
 // arguments and file names in UTF-8, standard streams that pass bytes
-// through unchanged, and the system's own words for a failure.
+// through unchanged, and the system's own words for a failure. Messages go
+// out through console/console_text.h, which the window program shares.
 
 #include <cstdio>
 #include <string>
@@ -34,9 +35,5 @@ void clearStreamError();
 
 /// The system's text for the last failed read or write on a stream.
 std::string lastStreamError();
-
-/// Writes the UTF-8 `message` to standard error; a console shows it with
-/// every character, whatever its code page.
-void writeError(std::string_view message);
 
 } // namespace tallyleaf::cli

@@ -4,11 +4,13 @@
 #include "engine/calc_engine.h"
 
 #include "cli_platform.h"
+#include "console/console_text.h"
 #include "note_stream.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +19,14 @@
 namespace {
 
 namespace cli = tallyleaf::cli;
+namespace console = tallyleaf::console;
 
 constexpr std::string_view UsageText =
     "Usage: tallyleaf-eval [--annotate] [FILE|-]\n"
     "Evaluates a Tallyleaf note (UTF-8 text) and prints one line per note line:\n"
     "the line's result, \"Error\", or nothing. Without FILE, or with \"-\", the\n"
-    "note is read from standard input.\n"
+    "note is read from standard input. A line may hold at most 16 MiB\n"
+    "(16777216 bytes).\n"
     "\n"
     "  --annotate  print each note line beside its result, the results\n"
     "              right-aligned in one column\n"
@@ -36,7 +40,7 @@ struct Options {
 
 void reportFailure(std::string_view name, std::string_view reason)
 {
-    cli::writeError("tallyleaf-eval: " + std::string(name) + ": " + std::string(reason) + "\n");
+    console::writeError("tallyleaf-eval: " + std::string(name) + ": " + std::string(reason) + "\n");
 }
 
 /// Opens the file, or standard input for "-". On failure, returns nullptr
@@ -52,14 +56,32 @@ void closeInput(std::FILE *file)
         std::fclose(file);
 }
 
-/// Reads all bytes of `file`. On failure, returns false with `reason` set.
+/// Reads all bytes of `file`. On failure, returns false with `reason` set:
+/// a read that fails, or a line longer than the limit, where reading stops.
 bool readAll(std::FILE *file, std::string &bytes, std::string &reason)
 {
     char chunk[1 << 16];
     long long got = 0;
-    while ((got = cli::readSome(file, chunk, sizeof chunk, reason)) > 0)
-        bytes.append(chunk, static_cast<std::size_t>(got));
+    std::size_t lineStart = 0;
+    while ((got = cli::readSome(file, chunk, sizeof chunk, reason)) > 0) {
+        const std::string_view piece(chunk, static_cast<std::size_t>(got));
+        if (const std::size_t end = piece.rfind('\n'); end != std::string_view::npos)
+            lineStart = bytes.size() + end + 1;
+        bytes.append(piece);
+        if (bytes.size() - lineStart > cli::MaxLineBytes) {
+            const auto lineNumber = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+            reason = cli::longLineMessage(lineNumber);
+            return false;
+        }
+    }
     return got == 0;
+}
+
+/// The message for memory running out while line `lineNumber` is read or
+/// evaluated.
+std::string outOfMemory(std::size_t lineNumber)
+{
+    return "out of memory at line " + std::to_string(lineNumber);
 }
 
 /// Hands `text` to standard output at once and empties it; false when the
@@ -162,19 +184,9 @@ void writeAnnotated(Output &out, const std::vector<std::string_view> &lines,
     }
 }
 
-/// Prints the annotated note: the whole note is read first, since the
-/// results column is aligned over all of its lines.
-int runAnnotated(std::FILE *file, const std::string &name)
+/// Evaluates every line of `bytes`, then prints them beside their results.
+int printAnnotated(std::string_view bytes, const std::string &name)
 {
-    std::string bytes;
-    std::string reason;
-    const bool read = readAll(file, bytes, reason);
-    closeInput(file);
-    if (!read) {
-        reportFailure(name, reason);
-        return 1;
-    }
-
     // Each line is evaluated as it is, carriage return included; the copy
     // printed beside its result leaves a carriage return at its end out,
     // since it would send the cursor back over the line.
@@ -182,13 +194,21 @@ int runAnnotated(std::FILE *file, const std::string &name)
     std::vector<tallyleaf::LineResult> results;
     cli::NoteStream stream;
     std::string_view rest = bytes;
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    results.reserve(lines.capacity());
     for (bool last = false; !last;) {
         const std::size_t end = rest.find('\n');
         last = end == std::string_view::npos;
         std::string_view line = rest.substr(0, end);
-        const std::optional<tallyleaf::LineOutcome> outcome = stream.evaluateLine(line);
+        std::optional<tallyleaf::LineOutcome> outcome;
+        try {
+            outcome = stream.evaluateLine(line);
+        } catch (const std::bad_alloc &) {
+            reportFailure(name, outOfMemory(stream.lineNumber()));
+            return 1;
+        }
         if (!outcome) {
-            reportFailure(name, "invalid UTF-8 at byte offset " + std::to_string(*stream.errorOffset()));
+            reportFailure(name, *stream.failure());
             return 1;
         }
         results.push_back(outcome->result());
@@ -210,6 +230,32 @@ int runAnnotated(std::FILE *file, const std::string &name)
     return 0;
 }
 
+/// Prints the annotated note: the whole note is read first, since the
+/// results column is aligned over all of its lines.
+int runAnnotated(std::FILE *file, const std::string &name)
+{
+    std::string bytes;
+    std::string reason;
+    bool read = false;
+    try {
+        read = readAll(file, bytes, reason);
+    } catch (const std::bad_alloc &) {
+        reason = outOfMemory(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    }
+    closeInput(file);
+    if (!read) {
+        reportFailure(name, reason);
+        return 1;
+    }
+    try {
+        return printAnnotated(bytes, name);
+    } catch (const std::bad_alloc &) {
+        std::string().swap(bytes);
+        reportFailure(name, "out of memory");
+        return 1;
+    }
+}
+
 /// Prints each line's result as soon as the line is complete. Whatever is
 /// ready goes out before a read that may wait, so someone typing a note
 /// sees each result after its line, and a reader that stops early ends the
@@ -224,45 +270,65 @@ int runStreaming(std::FILE *file, const std::string &name)
     cli::NoteStream stream;
     std::string reason;
     bool readFailed = false;
-    for (;;) {
-        if (!writeNow(out)) {
-            closeInput(file);
-            reportFailure("<stdout>", cli::lastStreamError());
-            return 1;
+    bool outOfMemoryMet = false;
+    try {
+        for (;;) {
+            if (!writeNow(out)) {
+                closeInput(file);
+                reportFailure("<stdout>", cli::lastStreamError());
+                return 1;
+            }
+            if (input.size() - held < ReadSize / 2)
+                input.resize(std::max(input.size(), held) * 2);
+            const long long got = cli::readSome(file, input.data() + held, input.size() - held, reason);
+            if (got <= 0) {
+                readFailed = got < 0;
+                break;
+            }
+            const std::size_t filled = held + static_cast<std::size_t>(got);
+            // Only the new bytes can end the line held; looking at them alone
+            // keeps a very long line, read in many small pieces, linear.
+            if (std::memchr(input.data() + held, '\n', static_cast<std::size_t>(got)) == nullptr) {
+                held = filled;
+                // Past the limit the line is refused, rather than held
+                // while it grows.
+                if (held > cli::MaxLineBytes) {
+                    stream.feed(std::string_view(input.data(), held), out);
+                    break;
+                }
+                continue;
+            }
+            const std::size_t used = stream.feed(std::string_view(input.data(), filled), out);
+            if (stream.failure())
+                break;
+            held = filled - used;
+            std::memmove(input.data(), input.data() + used, held);
         }
-        if (input.size() - held < ReadSize / 2)
-            input.resize(std::max(input.size(), held) * 2);
-        const long long got = cli::readSome(file, input.data() + held, input.size() - held, reason);
-        if (got <= 0) {
-            readFailed = got < 0;
-            break;
-        }
-        const std::size_t filled = held + static_cast<std::size_t>(got);
-        // Only the new bytes can end the line held; looking at them alone
-        // keeps a very long line, read in many small pieces, linear.
-        if (std::memchr(input.data() + held, '\n', static_cast<std::size_t>(got)) == nullptr) {
-            held = filled;
-            continue;
-        }
-        const std::size_t used = stream.feed(std::string_view(input.data(), filled), out);
-        if (stream.errorOffset())
-            break;
-        held = filled - used;
-        std::memmove(input.data(), input.data() + used, held);
+        if (!readFailed && !stream.failure())
+            stream.finish(std::string_view(input.data(), held), out);
+    } catch (const std::bad_alloc &) {
+        // What is printed ends with the last whole result line; the memory
+        // the input held is given back first, so the results can go out.
+        outOfMemoryMet = true;
+        std::string().swap(input);
+        const std::size_t end = out.rfind('\n');
+        out.resize(end == std::string::npos ? 0 : end + 1);
     }
     closeInput(file);
-    if (!readFailed && !stream.errorOffset())
-        stream.finish(std::string_view(input.data(), held), out);
     if (!writeNow(out)) {
         reportFailure("<stdout>", cli::lastStreamError());
+        return 1;
+    }
+    if (outOfMemoryMet) {
+        reportFailure(name, outOfMemory(stream.lineNumber()));
         return 1;
     }
     if (readFailed) {
         reportFailure(name, reason);
         return 1;
     }
-    if (const std::optional<std::size_t> offset = stream.errorOffset()) {
-        reportFailure(name, "invalid UTF-8 at byte offset " + std::to_string(*offset));
+    if (const std::optional<std::string> failure = stream.failure()) {
+        reportFailure(name, *failure);
         return 1;
     }
     return 0;
@@ -299,15 +365,20 @@ int main(int argc, char **argv)
         if (argument == "--annotate") {
             options.annotate = true;
         } else if (argument.starts_with("-") && argument != "-") {
-            cli::writeError("tallyleaf-eval: unknown option " + argument + "\n" + std::string(UsageText));
+            console::writeError("tallyleaf-eval: unknown option " + argument + "\n" + std::string(UsageText));
             return 2;
         } else if (pathGiven) {
-            cli::writeError("tallyleaf-eval: more than one file given\n" + std::string(UsageText));
+            console::writeError("tallyleaf-eval: more than one file given\n" + std::string(UsageText));
             return 2;
         } else {
             options.path = argument;
             pathGiven = true;
         }
     }
-    return run(options);
+    try {
+        return run(options);
+    } catch (const std::bad_alloc &) {
+        console::writeError("tallyleaf-eval: out of memory\n");
+        return 1;
+    }
 }

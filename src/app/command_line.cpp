@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -10,44 +9,79 @@ namespace {
 
 constexpr int UsageErrorStatus = 2;
 
+/// One option of the command line, as --help lists it.
+struct OptionHelp {
+    const char *names;
+    const char *description;
+};
+
+/// What --help lists; the manual page's synopsis and options say the same,
+/// and a test holds the two together.
+constexpr OptionHelp Options[] = {
+    {"-h, --help", "Displays this help and exits."},
+    {"-v, --version", "Displays version information and exits."},
+    {"--", "Ends the options: a FILE after it may start with a dash."},
+};
+
 QString usageLine()
 {
-    return QStringLiteral("Usage: tallyleaf [--help] [--version] [FILE]\n");
+    return QStringLiteral("Usage: tallyleaf [--help] [--version] [--] [FILE]\n");
+}
+
+QString helpText()
+{
+    QString text = usageLine();
+    text += QStringLiteral("Calculator notepad: a note of arithmetic with the value of every line beside it.\n"
+                           "\nOptions:\n");
+    constexpr int Column = 16;
+    for (const OptionHelp &option : Options)
+        text += QStringLiteral("  %1%2\n").arg(QLatin1String(option.names), -Column).arg(QLatin1String(option.description));
+    text += QStringLiteral("\nArguments:\n  %1The note to open, UTF-8 text.\n").arg(QStringLiteral("FILE"), -Column);
+    return text;
 }
 
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Calculator notepad: a note of arithmetic with the value of every line beside it."));
-    // Its own help option: the parser's standard one also offers --help-all
-    // with the toolkit's options, which this program does not take.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help and exits."));
-    parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The note to open, UTF-8 text."),
-                                 QStringLiteral("[FILE]"));
+    bool help = false;
+    bool version = false;
+    bool optionsEnded = false;
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
+            files << argument;
+        } else if (argument == u"--") {
+            optionsEnded = true;
+        } else if (argument == u"-h" || argument == u"--help") {
+            help = true;
+        } else if (argument == u"-v" || argument == u"--version") {
+            version = true;
+        } else {
+            // A word after one dash is one option, as the toolkit's own
+            // options are written, never a row of single letters.
+            CommandLine result;
+            result.exitStatus = UsageErrorStatus;
+            result.error = QStringLiteral("tallyleaf: unknown option '%1'\n"
+                                          "tallyleaf: to open a file whose name starts with '-', put '--' before it\n")
+                               .arg(argument)
+                + usageLine();
+            return result;
+        }
+    }
 
     CommandLine result;
-    if (!parser.parse(arguments)) {
-        result.exitStatus = UsageErrorStatus;
-        result.error = QStringLiteral("tallyleaf: %1\n").arg(parser.errorText()) + usageLine();
-        return result;
-    }
-    if (parser.isSet(help)) {
+    if (help) {
         result.exitStatus = 0;
-        result.output = parser.helpText();
+        result.output = helpText();
         return result;
     }
-    if (parser.isSet(version)) {
+    if (version) {
         result.exitStatus = 0;
         result.output = QStringLiteral("tallyleaf %1\n").arg(QCoreApplication::applicationVersion());
         return result;
     }
-    const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
         return result;
     result.file = QFileInfo(files.first()).absoluteFilePath();

@@ -18,7 +18,7 @@ namespace {
 /// error that names the file, in the platform's own form, and the reason.
 void reportFailure(const char *step, const QString &path, const QString &reason)
 {
-    qWarning().noquote() << QStringLiteral("Tallyleaf: cannot %1 %2: %3")
+    qWarning().noquote() << QStringLiteral("tallyleaf: cannot %1 %2: %3")
                                 .arg(QLatin1String(step), QDir::toNativeSeparators(path), reason);
 }
 

@@ -4,6 +4,8 @@
 
 #include "engine/calc_engine.h"
 #include "engine/utf8.h"
+#include "man_page.h"
+#include "note_stream.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -822,6 +824,136 @@ TEST_F(TallyleafEval, PrintsTheLinesBeforeInvalidUtf8)
         EXPECT_EQ(annotated.out, "") << c.name;
     }
 }
+
+TEST_F(TallyleafEval, HelpAgreesWithTheManualPage)
+{
+    namespace manpage = tallyleaf::manpage;
+    const EvalRun help = run({"--help"});
+    ASSERT_EQ(help.status, 0);
+    const std::string page = manpage::readFile(TALLYLEAF_MAN_DIR "/tallyleaf-eval.1");
+    ASSERT_FALSE(page.empty());
+    const std::string usage = help.out.substr(0, help.out.find('\n'));
+    ASSERT_EQ(usage.rfind("Usage: ", 0), 0u) << usage;
+    EXPECT_EQ(manpage::synopsis(page), usage.substr(7));
+    const std::vector<std::string> options = manpage::helpOptions(help.out, "");
+    EXPECT_GE(options.size(), 3u);
+    EXPECT_EQ(manpage::options(page), options);
+    // The line limit is the one the program keeps, wherever it is told.
+    const std::string limit = std::to_string(tallyleaf::cli::MaxLineBytes);
+    const std::string readme = manpage::readFile(TALLYLEAF_SOURCE_DIR "/README.md");
+    EXPECT_NE(readme.find(usage.substr(7) + "\n```"), std::string::npos) << "the README's usage differs";
+    for (const std::string *text : {&page, &readme, &help.out})
+        EXPECT_NE(text->find(limit), std::string::npos) << *text;
+}
+
+TEST_F(TallyleafEval, RefusesALineOverTheLimit)
+{
+    using tallyleaf::cli::MaxLineBytes;
+    // A line of exactly the limit is evaluated; one byte more ends the
+    // program after the results of the lines before it.
+    const std::string atLimit = "1*1" + std::string(MaxLineBytes - 3, ' ');
+    const std::string overLimit = "2" + std::string(MaxLineBytes, ' ');
+    const std::string tooLong = ": line 3 is longer than " + std::to_string(MaxLineBytes) + " bytes\n";
+    struct LongCase {
+        const char *name;
+        std::string note;
+        int status;
+        std::string_view printed;
+        std::string message; ///< after "tallyleaf-eval: NAME"
+    };
+    const LongCase cases[] = {
+        {"a line at the limit", "1+1\n" + atLimit + "\n3*3", 0, "2\n1\n9\n", ""},
+        {"a line over the limit", "1+1\n2*3\n" + overLimit + "\n5\n", 1, "2\n6\n", tooLong},
+        {"the last line over the limit", "1+1\n2*3\n" + overLimit, 1, "2\n6\n", tooLong},
+    };
+    for (const LongCase &c : cases) {
+        const fs::path note = write("long.note", c.note);
+        const EvalRun fromFile = run({utf8(note)});
+        EXPECT_EQ(fromFile.status, c.status) << c.name;
+        EXPECT_EQ(fromFile.out, c.printed) << c.name;
+        EXPECT_EQ(fromFile.err, c.message.empty() ? "" : "tallyleaf-eval: " + utf8(note) + c.message) << c.name;
+
+        // Through a pipe, in pieces: the program stops reading at the limit,
+        // so the rest of the write may be refused.
+        Child child({}, m_dir / "stderr.txt");
+        ASSERT_TRUE(child.started());
+        Watchdog watchdog(child);
+        std::thread writer([&child, &c] {
+            for (std::size_t at = 0; at < c.note.size(); at += 1 << 20) {
+                if (!child.write(std::string_view(c.note).substr(at, 1 << 20)))
+                    break;
+            }
+            child.closeInput();
+        });
+        const std::string output = readToEnd(child);
+        writer.join();
+        EXPECT_EQ(child.wait(), c.status) << c.name;
+        EXPECT_FALSE(watchdog.stop()) << c.name;
+        EXPECT_EQ(output, c.printed) << c.name;
+        EXPECT_EQ(read(m_dir / "stderr.txt"), c.message.empty() ? "" : "tallyleaf-eval: <stdin>" + c.message)
+            << c.name;
+
+        // The annotated note is read whole first and prints nothing.
+        const EvalRun annotated = run({"--annotate", utf8(note)});
+        EXPECT_EQ(annotated.status, c.status) << c.name;
+        if (c.status != 0) {
+            EXPECT_EQ(annotated.out, "") << c.name;
+            EXPECT_EQ(annotated.err, "tallyleaf-eval: " + utf8(note) + c.message) << c.name;
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST_F(TallyleafEval, EndsOnADeviceThatNeverEnds)
+{
+    // /dev/zero is one line that never ends: the program must stop at the
+    // limit, not hold it until memory runs out.
+    const std::string message = "tallyleaf-eval: /dev/zero: line 1 is longer than " +
+        std::to_string(tallyleaf::cli::MaxLineBytes) + " bytes\n";
+    for (const bool annotate : {false, true}) {
+        const EvalRun result = annotate ? run({"--annotate", "/dev/zero"}) : run({"/dev/zero"});
+        EXPECT_EQ(result.status, 1) << annotate;
+        EXPECT_EQ(result.out, "") << annotate;
+        EXPECT_EQ(result.err, message) << annotate;
+    }
+}
+
+TEST_F(TallyleafEval, RunningOutOfMemoryEndsWithOneLine)
+{
+    // One value per line is kept for $N; with the address space capped, a
+    // note of tens of millions of lines runs out of memory part way. The
+    // program must say so and which line, after printing every result before
+    // it, never abort.
+    constexpr long CapKilobytes = 200'000;
+    const std::string cap = "ulimit -v " + std::to_string(CapKilobytes) + "; ";
+    const fs::path status = m_dir / "status.txt";
+    const fs::path count = m_dir / "count.txt";
+    const fs::path err = m_dir / "stderr.txt";
+    const std::string probe = "(" + cap + quoted(TALLYLEAF_EVAL) + " --version) >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0)
+        GTEST_SKIP() << "the program does not start with its address space capped (a sanitizer build?)";
+    for (const bool annotate : {false, true}) {
+        const std::string command = "yes 1+1 2>/dev/null | head -c 100000000 2>/dev/null | (" + cap + quoted(TALLYLEAF_EVAL) +
+            (annotate ? " --annotate" : "") + " 2>" + quoted(err.string()) + "; echo $? >" + quoted(status.string()) +
+            ") | wc -c >" + quoted(count.string());
+        ASSERT_EQ(std::system(("bash -c " + quoted(command)).c_str()), 0) << annotate;
+        EXPECT_EQ(read(status), "1\n") << annotate;
+        const std::string message = read(err);
+        const std::string prefix = "tallyleaf-eval: <stdin>: out of memory at line ";
+        ASSERT_EQ(message.rfind(prefix, 0), 0u) << message;
+        ASSERT_EQ(message.find('\n'), message.size() - 1) << message;
+        const unsigned long failedLine = std::stoul(message.substr(prefix.size()));
+        if (!annotate) {
+            // Every line before the one that failed has its result, "2" and
+            // a line feed, and no other byte went out.
+            EXPECT_EQ(std::stoul(read(count)), 2 * (failedLine - 1));
+            EXPECT_GT(failedLine, 1'000'000u);
+        } else {
+            EXPECT_EQ(std::stoul(read(count)), 0u);
+        }
+    }
+}
+#endif
 
 /// A random note: assignments, uses of variables and of earlier lines,
 /// labels with non-ASCII letters, comments, errors, carriage returns and

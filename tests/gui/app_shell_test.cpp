@@ -2,6 +2,7 @@
 // when there is no display to show its window on.
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -38,22 +39,55 @@ private slots:
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Tallyleaf"));
     }
 
+    void saysInOneLineWhenThereIsNoDisplay_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("hint");
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+        // An X11 desktop is found through DISPLAY; Windows always has its
+        // desktop, so these two apply to X11 alone.
+        QTest::newRow("no display set") << QString() << QString() << QStringLiteral("no display") << true;
+        // A display number that no server on this machine listens on.
+        int number = 917;
+        while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            ++number;
+        const QString unreachable = QStringLiteral(":%1").arg(number);
+        QTest::newRow("a display that cannot be reached")
+            << unreachable << QString() << QStringLiteral("tallyleaf: cannot connect to display %1").arg(unreachable)
+            << true;
+#endif
+        QTest::newRow("a platform that cannot start")
+            << QString() << QStringLiteral("nosuchplatform")
+            << QStringLiteral("tallyleaf: cannot start the window: no platform could be started (nosuchplatform)")
+            << false;
+    }
     void saysInOneLineWhenThereIsNoDisplay()
     {
+        QFETCH(QString, display);
+        QFETCH(QString, platform);
+        QFETCH(QString, words);
+        QFETCH(bool, hint);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        if (!platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(TALLYLEAF_PROGRAM), {});
         QVERIFY(program.waitForFinished(10000));
+        // Ended by itself with status 1, not aborted with a core dump.
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         const QString err = QString::fromUtf8(program.readAllStandardError()).trimmed();
         QVERIFY2(!err.contains(u'\n'), qPrintable(err));
-        QVERIFY(err.contains(QStringLiteral("no display")));
-        QVERIFY(err.contains(QStringLiteral("xvfb-run")));
+        QVERIFY2(err.contains(words), qPrintable(err));
+        QCOMPARE(err.contains(QStringLiteral("xvfb-run")), hint);
     }
 };
 

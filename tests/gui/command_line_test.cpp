@@ -15,6 +15,7 @@
 #include "app/tallyleaf_page.h"
 #include "editor/note_editor.h"
 #include "gui_fixture.h"
+#include "man_page.h"
 
 using namespace tallyleaf;
 using namespace tallyleaf::testing;
@@ -54,7 +55,7 @@ Run runProgram(const QStringList &arguments, bool display, int errorLines, const
     QByteArray err;
     const auto lines = [&err] {
         QStringList found;
-        for (const QString &line : QString::fromLocal8Bit(err).split(u'\n', Qt::SkipEmptyParts)) {
+        for (const QString &line : QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts)) {
             // The offscreen platform's own remark about window sizes, which no
             // real display prints.
             if (line != u"This plugin does not support propagateSizeHints()")
@@ -75,7 +76,7 @@ Run runProgram(const QStringList &arguments, bool display, int errorLines, const
         if (program.state() == QProcess::Running) {
             program.kill();
             program.waitForFinished(StartMillis);
-            run.output = QString::fromLocal8Bit(program.readAllStandardOutput());
+            run.output = QString::fromUtf8(program.readAllStandardOutput());
             run.errorLines = lines();
             return run;
         }
@@ -84,7 +85,7 @@ Run runProgram(const QStringList &arguments, bool display, int errorLines, const
     err += program.readAllStandardError();
     run.exited = program.exitStatus() == QProcess::NormalExit;
     run.status = program.exitCode();
-    run.output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    run.output = QString::fromUtf8(program.readAllStandardOutput());
     run.errorLines = lines();
     return run;
 }
@@ -105,6 +106,7 @@ private slots:
         QVERIFY(putFile(m_dir.filePath(QStringLiteral("budget.txt")), "rent = 1200\nrent * 12\n"));
         QVERIFY(putFile(m_dir.filePath(QStringLiteral("other.txt")), "1+1"));
         QVERIFY(putFile(m_dir.filePath(QStringLiteral("latin1.txt")), "caf\xe9 = 3\n"));
+        QVERIFY(putFile(m_dir.filePath(QStringLiteral("Заметка 笔记 🧮.txt")), "2+2\n"));
     }
 
     void endsWithoutAWindow_data()
@@ -116,6 +118,8 @@ private slots:
         const QString version = QStringLiteral("tallyleaf %1\n").arg(QCoreApplication::applicationVersion());
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("[FILE]")
                                 << QString();
+        QTest::newRow("--help names the program, not its path")
+            << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("Usage: tallyleaf [") << QString();
         QTest::newRow("-h with a file") << QStringList{QStringLiteral("-h"), QStringLiteral("budget.txt")} << 0
                                         << QStringLiteral("--version") << QString();
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0 << version << QString();
@@ -123,9 +127,12 @@ private slots:
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << 2 << QString()
                                         << QStringLiteral("frobnicate");
         QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x"), QStringLiteral("budget.txt")}
-                                              << 2 << QString() << QStringLiteral("'x'");
+                                              << 2 << QString() << QStringLiteral("tallyleaf: unknown option '-x'");
         QTest::newRow("toolkit option") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << 2
-                                        << QString() << QStringLiteral("Unknown option");
+                                        << QString() << QStringLiteral("tallyleaf: unknown option '-platform'");
+        QTest::newRow("single-dash word after a file")
+            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-style=fusion")} << 2 << QString()
+            << QStringLiteral("tallyleaf: unknown option '-style=fusion'");
     }
     void endsWithoutAWindow()
     {
@@ -139,13 +146,19 @@ private slots:
         QCOMPARE(run.status, status);
         if (status == 0) {
             QVERIFY2(run.output.contains(output), qPrintable(run.output));
+            QVERIFY2(!run.output.contains(QStringLiteral(TALLYLEAF_PROGRAM)), qPrintable(run.output));
             QVERIFY(run.output.endsWith(u'\n'));
             QCOMPARE(run.errorLines, QStringList());
         } else {
             QCOMPARE(run.output, QString());
-            QVERIFY2(!run.errorLines.isEmpty() && run.errorLines.first().contains(error),
-                     qPrintable(run.errorLines.join(u'\n')));
-            QVERIFY(run.errorLines.last().startsWith(QStringLiteral("Usage: tallyleaf")));
+            // The option, a hint for file names that start with a dash, and
+            // the usage; every line naming the program the one way.
+            QCOMPARE(run.errorLines.size(), 3);
+            QVERIFY2(run.errorLines.first().contains(error), qPrintable(run.errorLines.join(u'\n')));
+            QVERIFY2(run.errorLines.at(1).startsWith(QStringLiteral("tallyleaf: "))
+                         && run.errorLines.at(1).contains(QStringLiteral("'--'")),
+                     qPrintable(run.errorLines.at(1)));
+            QVERIFY(run.errorLines.last().startsWith(QStringLiteral("Usage: tallyleaf [")));
         }
     }
 
@@ -163,8 +176,18 @@ private slots:
                                   << QStringList{QStringLiteral("runtime")};
         QTest::newRow("two files") << QStringList{QStringLiteral("budget.txt"), QStringLiteral("other.txt")}
                                    << QStringList{QStringLiteral("first"), QStringLiteral("budget.txt")};
+        // Every character of the name arrives, in UTF-8 on every platform.
+        QTest::newRow("two files, non-ASCII names")
+            << QStringList{QStringLiteral("Заметка 笔记 🧮.txt"), QStringLiteral("other.txt")}
+            << QStringList{QStringLiteral("tallyleaf: 2 files given"), QStringLiteral("Заметка 笔记 🧮.txt")};
         QTest::newRow("a file after --") << QStringList{QStringLiteral("--"), QStringLiteral("budget.txt")}
                                          << QStringList();
+        // A name after "--" stays a file even when the toolkit takes an
+        // option of that name.
+        QTest::newRow("a toolkit option's name after --")
+            << QStringList{QStringLiteral("--"), QStringLiteral("-reverse")}
+            << QStringList{QStringLiteral("tallyleaf: cannot open "), QStringLiteral("-reverse"),
+                           QStringLiteral("No such file or directory")};
     }
     void opensTheFileInTheWindow()
     {
@@ -210,7 +233,7 @@ private slots:
         auto page = showPage(QSize(420, 640));
         QVERIFY(page);
         if (!opens)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Tallyleaf: cannot open ")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^tallyleaf: cannot open ")));
         QCOMPARE(page->openFile(*command.file), opens);
         if (opens) {
             QCOMPARE(page->text(), QStringLiteral("rent = 1200\nrent * 12\n"));
@@ -227,6 +250,24 @@ private slots:
         }
     }
 
+    // The manual page and the README say what --help says: the same usage
+    // and the same options.
+    void helpAgreesWithTheManualPage()
+    {
+        const CommandLine help = parseCommandLine({QStringLiteral("tallyleaf"), QStringLiteral("--help")});
+        const std::string page = manpage::readFile(TALLYLEAF_MAN_DIR "/tallyleaf.1");
+        QVERIFY(!page.empty());
+        const QString usage = help.output.section(u'\n', 0, 0);
+        QVERIFY2(usage.startsWith(QStringLiteral("Usage: tallyleaf ")), qPrintable(usage));
+        QCOMPARE(QString::fromStdString(manpage::synopsis(page)), usage.mid(7));
+        const std::vector<std::string> helpOptions = manpage::helpOptions(help.output.toStdString(), "Options:");
+        QVERIFY(helpOptions.size() >= 3);
+        QCOMPARE(manpage::options(page), helpOptions);
+        const std::string readme = manpage::readFile(TALLYLEAF_SOURCE_DIR "/README.md");
+        QVERIFY2(readme.find("```\n" + usage.mid(7).toStdString() + "\n```") != std::string::npos,
+                 "the README's usage differs");
+    }
+
     void noFileOpensNothing()
     {
         const CommandLine command = parseCommandLine({QStringLiteral("tallyleaf")});
@@ -238,12 +279,17 @@ private slots:
 
     void severalFilesOpenTheFirst()
     {
-        const CommandLine command =
-            parseCommandLine({QStringLiteral("tallyleaf"), QStringLiteral("/a/first.txt"), QStringLiteral("/b/second.txt")});
+        // Absolute paths in the platform's own form: a drive letter first on
+        // Windows.
+        const QString first = m_dir.filePath(QStringLiteral("a/first.txt"));
+        const QString second = m_dir.filePath(QStringLiteral("b/second.txt"));
+        QVERIFY(QFileInfo(first).isAbsolute());
+        const CommandLine command = parseCommandLine({QStringLiteral("tallyleaf"), first, second});
         QVERIFY(!command.exitStatus);
-        QCOMPARE(command.file, std::optional<QString>(QStringLiteral("/a/first.txt")));
+        QCOMPARE(command.file, std::optional<QString>(first));
         QCOMPARE(command.error.count(u'\n'), 1);
-        QVERIFY(command.error.contains(QStringLiteral("/a/first.txt")));
+        QVERIFY(command.error.startsWith(QStringLiteral("tallyleaf: 2 files given")));
+        QVERIFY(command.error.contains(first));
     }
 
 private:

@@ -531,7 +531,7 @@ void NoteTextFidelityTest::noteOfNearlyEveryCodeUnit()
     QVERIFY(!QtNoteStorage().writeFile(m_storage->path, bytes));
     setNote(QStringLiteral("kept\r"), 2);
     if (!opens)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Tallyleaf: cannot open ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^tallyleaf: cannot open ")));
     QCOMPARE(m_page->openNote(), opens);
     if (!opens) {
         QCOMPARE(m_page->text(), QStringLiteral("kept\r"));

@@ -190,7 +190,7 @@ void OpenSpecialFilesTest::specialFilesAreFailedReads()
     // The same through Open: one line on standard error, the note kept.
     const QString before = m_page->text();
     m_storage->path = path;
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Tallyleaf: cannot open %1: %2").arg(path, reason)));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("tallyleaf: cannot open %1: %2").arg(path, reason)));
     QVERIFY(!m_page->openNote());
     QCOMPARE(m_page->text(), before);
     QCOMPARE(m_page->currentPath(), std::nullopt);
@@ -202,7 +202,7 @@ void OpenSpecialFilesTest::failedReadThroughTheStorageKeepsTheNote()
     m_storage->failReadsWith = systemReason(EIO);
     const QString before = m_page->text();
     QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("Tallyleaf: cannot open /any/where.txt: %1").arg(systemReason(EIO))));
+                         qPrintable(QStringLiteral("tallyleaf: cannot open /any/where.txt: %1").arg(systemReason(EIO))));
     QVERIFY(!m_page->openNote());
     QCOMPARE(m_page->text(), before);
 }
@@ -239,7 +239,7 @@ void OpenSpecialFilesTest::fullDiskOnSaveIsReportedAndTheFileKept()
     {
         FileSizeLimit limit(4096);
         QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("Tallyleaf: cannot save %1: %2").arg(path, systemReason(EFBIG))));
+                             qPrintable(QStringLiteral("tallyleaf: cannot save %1: %2").arg(path, systemReason(EFBIG))));
         QVERIFY(!m_page->saveAsNote());
     }
     QCOMPARE(std::get<QByteArray>(QtNoteStorage().readFile(path)), QByteArray("old\n"));

@@ -125,7 +125,7 @@ private slots:
         page.insert(QStringLiteral("5"));
         QVERIFY(page.isWindowModified());
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Tallyleaf: cannot save ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^tallyleaf: cannot save ")));
         m_fixture.storage->failWritesWith = QStringLiteral("No space left on device");
         m_fixture.storage->saveAnswers.push_back(m_fixture.dir->filePath(QStringLiteral("full.txt")));
         QVERIFY(!page.saveAsNote());
@@ -133,7 +133,7 @@ private slots:
 
         const QString invalid = m_fixture.dir->filePath(QStringLiteral("invalid.txt"));
         QVERIFY(putFile(invalid, "\xff\xfe"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Tallyleaf: cannot open ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^tallyleaf: cannot open ")));
         m_fixture.storage->openAnswers.push_back(invalid);
         QVERIFY(!page.openNote());
         QVERIFY(page.isWindowModified());
