@@ -5,6 +5,7 @@
 #include "app/app_shell.h"
 #include "app/command_line.h"
 #include "app/tallyleaf_page.h"
+#include "app/window_fit.h"
 #include "style/theme.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char *argv[])
     tallyleaf::TallyleafPage page;
     if (command.file)
         page.openFile(*command.file);
-    page.resize(tallyleaf::theme::WindowSize);
+    tallyleaf::placeOnScreen(page, tallyleaf::theme::WindowSize);
     page.show();
     return app.exec();
 }
