@@ -33,6 +33,15 @@ public:
         paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return pm;
     }
+
+protected:
+    /// `color` as drawn in `mode`: faded when disabled.
+    static QColor colorIn(QColor color, QIcon::Mode mode)
+    {
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.38f);
+        return color;
+    }
 };
 
 // Draws a glyph of the icon font at whatever size and pixel ratio Qt asks for,
@@ -43,9 +52,7 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.38f);
+        const QColor color = colorIn(m_color, mode);
         painter->save();
         painter->setRenderHint(QPainter::TextAntialiasing);
         painter->setPen(color);
@@ -69,9 +76,7 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.38f);
+        const QColor color = colorIn(m_color, mode);
         constexpr qreal Grid = 24;
         const qreal side = qMin(rect.width(), rect.height());
         painter->save();
