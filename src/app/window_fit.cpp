@@ -52,9 +52,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (watched == m_window && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)
-            && !frameOf(*m_window).isNull()) {
+        // The frame shows up with no event of its own (often first seen at
+        // the first paint), so every event of the shown window looks for it.
+        if (watched == m_window && m_window->isVisible() && !frameOf(*m_window).isNull()) {
             m_window->removeEventFilter(this);
             // After this event is handled, so the frame's move settles first.
             QTimer::singleShot(0, m_window, [window = m_window, preferred = m_preferred] {
