@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/tallyleaf_page.h"
 #include "console/console_text.h"
+#include "app/window_fit.h"
 #include "style/theme.h"
 
 namespace {
@@ -183,7 +184,7 @@ int main(int argc, char *argv[])
         if (!problems.isEmpty())
             messages.error(problems.join(u'\n') + u'\n');
     }
-    page.resize(tallyleaf::theme::WindowSize);
+    tallyleaf::placeOnScreen(page, tallyleaf::theme::WindowSize);
     page.show();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "editor/document_text.h"
@@ -26,7 +27,15 @@ void reportFailure(const char *step, const QString &path, const QString &reason)
 
 void TallyleafPage::newNote()
 {
-    setTextAndCursor(QString(), 0);
+    // Emptying the note is one step of undo, so a New by mistake loses
+    // nothing: undo brings the text back as an unsaved note. The old text's
+    // stand-in characters stay known for that.
+    QTextCursor cursor(m_editor->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    placeCursor(0);
     setCurrentPath(std::nullopt);
     markSaved();
 }

@@ -33,6 +33,8 @@ Notice::Notice(QWidget *parent) : QLabel(parent), m_timer(new QTimer(this))
     setStyleSheet(theme::sheets::notice());
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
+    // The notice lies over the keypad; clicks go through it to the keys.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     m_timer->setSingleShot(true);
     m_timer->setInterval(ShownMillis);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <variant>
 
 #include "style/fonts.h"
 #include "style/icons.h"
@@ -42,14 +43,14 @@ const QColor rowContentColor = theme::darkBlue;
 struct Entry {
     SideMenu::Action action;
     const char *label;
-    char16_t glyph;
+    std::variant<char16_t, icons::Outline> look;
 };
 
 constexpr std::array<Entry, 6> entries{{
-    {SideMenu::Action::New, "New", icons::NoteAdd},
+    {SideMenu::Action::New, "New", icons::Outline::NoteAdd},
     {SideMenu::Action::Open, "Open", icons::FolderOpen},
-    {SideMenu::Action::Save, "Save", icons::Save},
-    {SideMenu::Action::SaveAs, "Save as", icons::SaveAs},
+    {SideMenu::Action::Save, "Save", icons::Outline::Save},
+    {SideMenu::Action::SaveAs, "Save as", icons::Outline::SaveAs},
     {SideMenu::Action::Help, "Help", icons::HelpOutline},
     {SideMenu::Action::Quit, "Quit", icons::ExitToApp},
 }};
@@ -58,8 +59,9 @@ constexpr std::array<Entry, 6> entries{{
 /// or the icon alone in the middle when the label is empty.
 class MenuRow : public QPushButton {
 public:
-    MenuRow(const QString &label, char16_t glyph, QWidget *parent)
-        : QPushButton(parent), m_label(label), m_icon(icons::icon(glyph, rowContentColor))
+    MenuRow(const QString &label, std::variant<char16_t, icons::Outline> look, QWidget *parent)
+        : QPushButton(parent), m_label(label),
+          m_icon(std::visit([](auto shape) { return icons::icon(shape, rowContentColor); }, look))
     {
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
@@ -162,7 +164,7 @@ SideMenu::SideMenu(QWidget *parent) : QWidget(parent)
     QFont rowFont = fonts::medium(font());
     rowFont.setPixelSize(14);
     for (const Entry &entry : entries) {
-        auto *row = new MenuRow(QString::fromLatin1(entry.label), entry.glyph, this);
+        auto *row = new MenuRow(QString::fromLatin1(entry.label), entry.look, this);
         row->setFont(rowFont);
         connect(row, &QPushButton::clicked, this, [this, action = entry.action] { emit actionTriggered(action); });
         m_rows.push_back(row);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -71,6 +72,7 @@ TallyleafPage::TallyleafPage(std::unique_ptr<NoteStorage> storage, QWidget *pare
     // The note starts empty, which counts as saved.
     markSaved();
 
+    addFileShortcuts();
     setFocusProxy(m_editor);
     m_editor->setTypingAllowed(m_editMode);
     updateEditModeButton();
@@ -162,20 +164,51 @@ void TallyleafPage::buildBody()
     // The side menu's layers lie over the body, above the card and keypad.
     m_drawer = new MenuDrawer(m_body);
     connect(m_drawer->dimLayer(), &DimLayer::clicked, this, &TallyleafPage::closeSidebar);
-    connect(m_drawer->panel(), &SideMenu::actionTriggered, this, [this](SideMenu::Action action) {
-        bool completed = true;
-        switch (action) {
-        case SideMenu::Action::New: newNote(); break;
-        case SideMenu::Action::Open: completed = openNote(); break;
-        case SideMenu::Action::Save: completed = saveNote(); break;
-        case SideMenu::Action::SaveAs: completed = saveAsNote(); break;
-        case SideMenu::Action::Help: showHelp(); break;
-        case SideMenu::Action::Quit: quitApp();
-        }
-        // A failed action leaves the menu open.
-        if (completed)
-            closeSidebar();
-    });
+    connect(m_drawer->panel(), &SideMenu::actionTriggered, this, &TallyleafPage::runMenuAction);
+}
+
+void TallyleafPage::runMenuAction(SideMenu::Action action)
+{
+    bool completed = true;
+    switch (action) {
+    case SideMenu::Action::New: newNote(); break;
+    case SideMenu::Action::Open: completed = openNote(); break;
+    case SideMenu::Action::Save: completed = saveNote(); break;
+    case SideMenu::Action::SaveAs: completed = saveAsNote(); break;
+    case SideMenu::Action::Help: showHelp(); break;
+    case SideMenu::Action::Quit: quitApp();
+    }
+    // A failed action leaves the menu open.
+    if (completed)
+        closeSidebar();
+}
+
+void TallyleafPage::addFileShortcuts()
+{
+    // The platform's keys for the menu's file commands and help, in both edit
+    // modes; where the platform names none (Save as on several desktops), the
+    // common one. Quit has none: it asks nothing and would lose the note.
+    struct FileKey {
+        QKeySequence::StandardKey standard;
+        QKeySequence common;
+        SideMenu::Action action;
+    };
+    const FileKey keys[] = {
+        {QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N), SideMenu::Action::New},
+        {QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O), SideMenu::Action::Open},
+        {QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S), SideMenu::Action::Save},
+        {QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), SideMenu::Action::SaveAs},
+        {QKeySequence::HelpContents, QKeySequence(Qt::Key_F1), SideMenu::Action::Help},
+    };
+    for (const FileKey &key : keys) {
+        QList<QKeySequence> sequences = QKeySequence::keyBindings(key.standard);
+        if (sequences.isEmpty())
+            sequences << key.common;
+        auto *shortcut = new QShortcut(this);
+        shortcut->setKeys(sequences);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, action = key.action] { runMenuAction(action); });
+    }
 }
 
 bool TallyleafPage::sidebarOpen() const

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/calc_engine.h"
+#include "app/side_menu.h"
 #include "notes/note_storage.h"
 
 class QLabel;
@@ -27,7 +28,6 @@ class NoteEditor;
 class NoteResults;
 class Notice;
 class ResultsColumn;
-class SideMenu;
 class TitleLabel;
 struct NoteEdit;
 
@@ -130,6 +130,11 @@ signals:
 private:
     void buildTopBar();
     void buildBody();
+    /// Does what the side menu's row `action` stands for and closes the menu
+    /// unless the action failed.
+    void runMenuAction(SideMenu::Action action);
+    /// Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Shift+S and F1, as the platform names them.
+    void addFileShortcuts();
     void setCurrentPath(std::optional<QString> path);
     /// After a dialog: activates the window again and focuses the editor.
     void takeFocusBack();

@@ -6,10 +6,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScrollEvent>
+#include <QScrollPrepareEvent>
+#include <QScroller>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <utility>
 
@@ -45,6 +49,7 @@ LineColumn::LineColumn(NoteEditor *editor, QWidget *parent) : QWidget(parent), m
     // The editor keeps the keyboard focus and its caret whatever the pointer
     // does here.
     setFocusPolicy(Qt::NoFocus);
+    QScroller::grabGesture(this, QScroller::TouchGesture);
     installColumnAccessibility();
     // The editor reports every change of its view: scrolling, typing, resizing
     // and relayout. A scroll or a change of the whole view repaints every row
@@ -287,6 +292,40 @@ void ResultsColumn::paintRow(QPainter &painter, int blockNumber, const QRect &ro
     const qreal x = row.right() + 1 - ResultsRightInset - fm.horizontalAdvance(text);
     painter.setPen(colorFor(blockNumber));
     painter.drawText(QPointF(x, baseline), text);
+}
+
+void LineColumn::wheelEvent(QWheelEvent *event)
+{
+    // The editor's viewport scrolls exactly as under the pointer over the
+    // text, with the same steps, acceleration and touchpad pixel deltas.
+    QWidget *viewport = m_editor->viewport();
+    const QPointF at = viewport->mapFromGlobal(event->globalPosition());
+    QWheelEvent forwarded(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
+                          event->modifiers(), event->phase(), event->inverted(), event->source(),
+                          event->pointingDevice());
+    QCoreApplication::sendEvent(viewport, &forwarded);
+    event->setAccepted(forwarded.isAccepted());
+}
+
+bool LineColumn::event(QEvent *event)
+{
+    // A touch drag moves the note by the distance dragged: the scroller works
+    // in pixels, the editor's scroll bar in rows of the font's line spacing.
+    QScrollBar *bar = m_editor->verticalScrollBar();
+    const qreal row = qMax(1, m_editor->fontMetrics().lineSpacing());
+    if (event->type() == QEvent::ScrollPrepare) {
+        auto *prepare = static_cast<QScrollPrepareEvent *>(event);
+        prepare->setViewportSize(size());
+        prepare->setContentPosRange(QRectF(0, 0, 0, bar->maximum() * row));
+        prepare->setContentPos(QPointF(0, bar->value() * row));
+        prepare->accept();
+        return true;
+    }
+    if (event->type() == QEvent::Scroll) {
+        bar->setValue(qRound(static_cast<QScrollEvent *>(event)->contentPos().y() / row));
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 bool ResultsColumn::event(QEvent *event)

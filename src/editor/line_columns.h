@@ -34,6 +34,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /// The wheel and the touchpad over the column scroll the note, so the
+    /// columns and the editor stay level.
+    void wheelEvent(QWheelEvent *event) override;
+    /// A touch drag over the column scrolls the note as well.
+    bool event(QEvent *event) override;
     /// Runs once after the rows in view were painted, when the event loop is
     /// next free: the rows drawn are then the rows a reader should be told of.
     virtual void rowsShown();

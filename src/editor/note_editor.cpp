@@ -50,7 +50,11 @@ NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setViewportMargins(4, 16, 8, 16);
+    constexpr QMargins TextMargins(4, 16, 8, 16);
+    setViewportMargins(TextMargins);
+    // On a short screen the note gives up height to the keypad, down to one
+    // row of text.
+    setMinimumHeight(fontMetrics().lineSpacing() + TextMargins.top() + TextMargins.bottom());
     setTabChangesFocus(false);
     setPlaceholderText(QString());
     QPalette p = palette();

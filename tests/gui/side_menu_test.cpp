@@ -6,6 +6,7 @@
 #include "app/menu_drawer.h"
 #include "app/side_menu.h"
 #include "keypad/key_button.h"
+#include "style/icons.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -16,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 using namespace tallyleaf;
 
@@ -70,6 +74,56 @@ protected:
     }
 };
 
+/// True when an icon, drawn at 96 pixels, reads as an outline: its ink
+/// covers less than half of the box around it (a line drawing), or the ink
+/// encloses empty space over a third of that box (a shape with a hollow
+/// inside). A filled shape covers most of its box and encloses only its small
+/// cut-outs.
+QString outlineReading(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(QSize(96, 96)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width();
+    const int h = image.height();
+    const auto inked = [&](int x, int y) { return qAlpha(image.pixel(x, y)) >= 128; };
+    QRect box;
+    int ink = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inked(x, y)) {
+                ++ink;
+                box |= QRect(x, y, 1, 1);
+            }
+    if (box.isEmpty())
+        return QStringLiteral("no ink");
+    // Empty pixels reached from the image's border are outside; the others
+    // are enclosed by ink.
+    std::vector<char> outside(std::size_t(w * h), 0);
+    std::vector<QPoint> stack;
+    for (int x = 0; x < w; ++x)
+        stack.insert(stack.end(), {QPoint(x, 0), QPoint(x, h - 1)});
+    for (int y = 0; y < h; ++y)
+        stack.insert(stack.end(), {QPoint(0, y), QPoint(w - 1, y)});
+    while (!stack.empty()) {
+        const QPoint p = stack.back();
+        stack.pop_back();
+        if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h)
+            continue;
+        char &seen = outside[std::size_t(p.y() * w + p.x())];
+        if (seen || inked(p.x(), p.y()))
+            continue;
+        seen = 1;
+        stack.insert(stack.end(), {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)});
+    }
+    const double area = double(box.width()) * box.height();
+    const double enclosed = w * h - ink - std::count(outside.begin(), outside.end(), char(1));
+    const double cover = ink / area;
+    const bool outline = cover < 0.5 || enclosed / area > 1.0 / 3;
+    return QStringLiteral("%1 (ink %2, enclosed %3)")
+        .arg(outline ? QStringLiteral("outline") : QStringLiteral("filled"))
+        .arg(cover, 0, 'f', 2)
+        .arg(enclosed / area, 0, 'f', 2);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Gesture)
@@ -97,6 +151,8 @@ private slots:
     void dimLayerSwallowsPointerEvents_data();
     void dimLayerSwallowsPointerEvents();
 
+    void rowIconsAreOutlined_data();
+    void rowIconsAreOutlined();
     void helpDialogContent();
     void helpDialogCloses_data();
     void helpDialogCloses();
@@ -476,6 +532,26 @@ void SideMenuTest::mediumWeightDrawsTheMediumFace()
     QCOMPARE(medium.second, 500);
     QCOMPARE(faceSignature(QRawFont::fromFont(font)), medium);
     QCOMPARE(QFontInfo(font).weight(), int(QFont::Medium));
+}
+
+void SideMenuTest::rowIconsAreOutlined_data()
+{
+    QTest::addColumn<Action>("action");
+    for (const auto &[action, label] : expectedRows)
+        QTest::newRow(qPrintable(label)) << action;
+}
+
+void SideMenuTest::rowIconsAreOutlined()
+{
+    QFETCH(Action, action);
+    // The reading tells the font's filled page with a plus and filled disk.
+    for (const char16_t filled : {char16_t(0xe89c), char16_t(0xe161)}) {
+        const QString reading = outlineReading(icons::icon(filled, Qt::black));
+        QVERIFY2(reading.startsWith(QStringLiteral("filled")), qPrintable(reading));
+    }
+    auto menu = menuFor(800);
+    const QString reading = outlineReading(menu->row(action)->icon());
+    QVERIFY2(reading.startsWith(QStringLiteral("outline")), qPrintable(reading));
 }
 
 QTEST_MAIN(SideMenuTest)
