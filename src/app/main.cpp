@@ -7,8 +7,8 @@
 #include "app/app_shell.h"
 #include "app/command_line.h"
 #include "app/tallyleaf_page.h"
-#include "console/console_text.h"
 #include "app/window_fit.h"
+#include "console/console_text.h"
 #include "style/theme.h"
 
 namespace {
