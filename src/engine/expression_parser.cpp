@@ -65,10 +65,10 @@ std::uint32_t VariableMap::hashOf(std::u16string_view name) noexcept
 std::size_t VariableMap::Table::slotOf(const std::u16string &names, std::u16string_view name,
                                        std::uint32_t hash) const noexcept
 {
-    const std::size_t mask = slots.size() - 1;
+    const std::size_t mask = entries.size() - 1;
     std::size_t i = hash & mask;
     while (true) {
-        const Slot &slot = slots[i];
+        const Slot &slot = entries[i];
         if (!inUse(slot))
             return i;
         if (slot.hash == hash && std::u16string_view(names).substr(slot.name, slot.length) == name)
@@ -79,25 +79,25 @@ std::size_t VariableMap::Table::slotOf(const std::u16string &names, std::u16stri
 
 std::size_t VariableMap::Table::freeSlotFor(std::uint32_t hash) const noexcept
 {
-    const std::size_t mask = slots.size() - 1;
+    const std::size_t mask = entries.size() - 1;
     std::size_t i = hash & mask;
-    while (inUse(slots[i]))
+    while (inUse(entries[i]))
         i = (i + 1) & mask;
     return i;
 }
 
 void VariableMap::Table::reserveOneMore()
 {
-    if ((count + 1) * 2 <= slots.size())
+    if ((count + 1) * 2 <= entries.size())
         return;
     Table old;
-    old.slots.resize(slots.size() * 2);
+    old.entries.resize(entries.size() * 2);
     old.generation = generation;
     old.count = count;
     std::swap(*this, old);
-    for (const Slot &slot : old.slots) {
+    for (const Slot &slot : old.entries) {
         if (old.inUse(slot))
-            slots[freeSlotFor(slot.hash)] = slot;
+            entries[freeSlotFor(slot.hash)] = slot;
     }
 }
 
@@ -108,23 +108,23 @@ void VariableMap::Table::clear() noexcept
         return;
     // The generation went round: mark every slot free by hand, once in four
     // billion clears.
-    for (Slot &slot : slots)
+    for (Slot &slot : entries)
         slot.generation = 0;
     generation = 1;
 }
 
 const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) const noexcept
 {
-    const Slot &slot = m_table.slots[m_table.slotOf(m_names, name, hash)];
+    const Slot &slot = m_table.entries[m_table.slotOf(m_names, name, hash)];
     return m_table.inUse(slot) ? &slot.value : nullptr;
 }
 
 std::size_t VariableMap::set(std::u16string_view name, std::uint32_t hash, double value)
 {
-    Slot *slot = &m_table.slots[m_table.slotOf(m_names, name, hash)];
+    Slot *slot = &m_table.entries[m_table.slotOf(m_names, name, hash)];
     if (!m_table.inUse(*slot)) {
         m_table.reserveOneMore();
-        slot = &m_table.slots[m_table.freeSlotFor(hash)];
+        slot = &m_table.entries[m_table.freeSlotFor(hash)];
         *slot = Slot{keep(name, hash), name.size(), hash, m_table.generation, 0.0};
         ++m_table.count;
     }
@@ -136,11 +136,11 @@ std::size_t VariableMap::keep(std::u16string_view name, std::uint32_t hash)
 {
     // A name dropped by restore() or clear() and assigned again keeps its
     // first copy.
-    const Slot &known = m_known.slots[m_known.slotOf(m_names, name, hash)];
+    const Slot &known = m_known.entries[m_known.slotOf(m_names, name, hash)];
     if (m_known.inUse(known))
         return known.name;
     m_known.reserveOneMore();
-    m_known.slots[m_known.freeSlotFor(hash)] = Slot{m_names.size(), name.size(), hash, m_known.generation, 0.0};
+    m_known.entries[m_known.freeSlotFor(hash)] = Slot{m_names.size(), name.size(), hash, m_known.generation, 0.0};
     ++m_known.count;
     m_names.append(name);
     return m_names.size() - name.size();
@@ -149,17 +149,17 @@ std::size_t VariableMap::keep(std::u16string_view name, std::uint32_t hash)
 void VariableMap::restore(const Saved &saved)
 {
     const Table &from = saved.m_table;
-    if (from.slots.size() >= m_table.slots.size()) {
+    if (from.entries.size() >= m_table.entries.size()) {
         m_table = from;
         return;
     }
     // A smaller table from before the map grew: its names go into the room
     // the map has now.
     m_table.clear();
-    for (const Slot &slot : from.slots) {
+    for (const Slot &slot : from.entries) {
         if (!from.inUse(slot))
             continue;
-        Slot &to = m_table.slots[m_table.freeSlotFor(slot.hash)];
+        Slot &to = m_table.entries[m_table.freeSlotFor(slot.hash)];
         to = slot;
         to.generation = m_table.generation;
     }

@@ -46,7 +46,7 @@ class VariableMap {
 
     /// Slots with linear probing; its size is always a power of two.
     struct Table {
-        std::vector<Slot> slots = std::vector<Slot>(16);
+        std::vector<Slot> entries = std::vector<Slot>(16);
         std::uint32_t generation = 1;
         std::size_t count = 0;
 
@@ -106,7 +106,7 @@ public:
     /// table keeps its present size when it has grown since.
     void restore(const Saved &saved);
     /// How many slots save() copies.
-    std::size_t tableSize() const noexcept { return m_table.slots.size(); }
+    std::size_t tableSize() const noexcept { return m_table.entries.size(); }
 
 private:
     /// The place of the map's copy of `name`, made on its first assignment.
