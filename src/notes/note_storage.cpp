@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace tallyleaf {
 
@@ -187,6 +190,24 @@ std::optional<StorageError> QtNoteStorage::writeFile(const QString &path, const 
 #else
     if (QFileInfo(path).isDir())
         return StorageError{systemReason(EISDIR)};
+#endif
+#ifdef Q_OS_WIN
+    // An existing file that is read-only, or held open by another program
+    // without sharing, cannot be replaced; asking for it to be written
+    // gives the system's reason, where the toolkit would give its own.
+    const auto widePath = reinterpret_cast<const wchar_t *>(path.utf16());
+    if (const DWORD attributes = GetFileAttributesW(widePath);
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return StorageError{qt_error_string(int(ERROR_ACCESS_DENIED))};
+    }
+    const HANDLE existing = CreateFileW(widePath, GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        CloseHandle(existing);
+    } else if (const DWORD code = GetLastError(); code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+        return StorageError{qt_error_string(int(code))};
+    }
 #endif
     // The text goes to a temporary file beside the target, which replaces the
     // old file only once every byte is written; a failure at any point leaves

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 #include "app/app_shell.h"
 #include "app/command_line.h"
 #include "app/side_menu.h"
@@ -56,9 +60,13 @@ Run runProgram(const QStringList &arguments, bool display, int errorLines, const
     const auto lines = [&err] {
         QStringList found;
         for (const QString &line : QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts)) {
-            // The offscreen platform's own remark about window sizes, which no
-            // real display prints.
-            if (line != u"This plugin does not support propagateSizeHints()")
+            // The offscreen platform's own remarks, which no real display
+            // prints: about window sizes, and on Windows about the font
+            // folder it looks for beside the toolkit (the program's fonts are
+            // its own).
+            if (line != u"This plugin does not support propagateSizeHints()"
+                && !line.startsWith(u"QFontDatabase: Cannot find font directory")
+                && !line.startsWith(u"Note that Qt no longer ships fonts."))
                 found << line;
         }
         return found;
@@ -88,6 +96,16 @@ Run runProgram(const QStringList &arguments, bool display, int errorLines, const
     run.output = QString::fromUtf8(program.readAllStandardOutput());
     run.errorLines = lines();
     return run;
+}
+
+// The system's own words for a file that does not exist.
+QString missingFileReason()
+{
+#ifdef Q_OS_WIN
+    return qt_error_string(ERROR_FILE_NOT_FOUND);
+#else
+    return QStringLiteral("No such file or directory");
+#endif
 }
 
 } // namespace
@@ -169,7 +187,7 @@ private slots:
         QTest::newRow("a file") << QStringList{QStringLiteral("budget.txt")} << QStringList();
         QTest::newRow("a missing file") << QStringList{QStringLiteral("missing.txt")}
                                         << QStringList{QStringLiteral("missing.txt"),
-                                                       QStringLiteral("No such file or directory")};
+                                                       missingFileReason()};
         QTest::newRow("not UTF-8") << QStringList{QStringLiteral("latin1.txt")}
                                    << QStringList{QStringLiteral("latin1.txt"), QStringLiteral("UTF-8")};
         QTest::newRow("a folder") << QStringList{QStringLiteral("runtime")}
@@ -187,7 +205,7 @@ private slots:
         QTest::newRow("a toolkit option's name after --")
             << QStringList{QStringLiteral("--"), QStringLiteral("-reverse")}
             << QStringList{QStringLiteral("tallyleaf: cannot open "), QStringLiteral("-reverse"),
-                           QStringLiteral("No such file or directory")};
+                           missingFileReason()};
     }
     void opensTheFileInTheWindow()
     {
@@ -201,7 +219,7 @@ private slots:
         // empty note rather than ending the program.
         QVERIFY2(!run.exited, qPrintable(run.errorLines.join(u'\n')));
         QCOMPARE(run.output, QString());
-        QCOMPARE(run.errorLines.size(), errorWords.isEmpty() ? 0 : 1);
+        QVERIFY2(run.errorLines.size() == (errorWords.isEmpty() ? 0 : 1), qPrintable(run.errorLines.join(u'\n')));
         for (const QString &word : errorWords)
             QVERIFY2(run.errorLines.first().contains(word), qPrintable(run.errorLines.first()));
     }

@@ -14,6 +14,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <cstring>
@@ -86,6 +89,8 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void saveFailureGivesTheSystemsReason_data();
     void saveFailureGivesTheSystemsReason();
+    void lockedOrReadOnlyFileStaysWhole_data();
+    void lockedOrReadOnlyFileStaysWhole();
     void fiftyMegabyteNoteRoundTrips();
 
 private:
@@ -301,6 +306,48 @@ void NoteStorageTest::saveFailureGivesTheSystemsReason()
     QVERIFY(error.has_value());
     QCOMPARE(error->reason, reason);
     QCOMPARE(fileBytes(path), oldBytes);
+#endif
+}
+
+void NoteStorageTest::lockedOrReadOnlyFileStaysWhole_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("held open without sharing") << true;
+    QTest::newRow("read-only") << false;
+}
+
+void NoteStorageTest::lockedOrReadOnlyFileStaysWhole()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Windows file sharing and the read-only attribute; the POSIX counterparts are above");
+#else
+    QFETCH(bool, held);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("budget.txt"));
+    const QByteArray oldBytes("rent = 1200\r\nrent * 12\r\n");
+    QVERIFY(putFile(path, oldBytes));
+    const auto wide = reinterpret_cast<const wchar_t *>(path.utf16());
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (held) {
+        // As another program holds it: open, with no sharing at all.
+        holder = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+        QVERIFY(holder != INVALID_HANDLE_VALUE);
+    } else {
+        QVERIFY(SetFileAttributesW(wide, FILE_ATTRIBUTE_READONLY));
+    }
+    QtNoteStorage storage;
+    const std::optional<StorageError> error = storage.writeFile(path, "1+1");
+    const QString expected = qt_error_string(int(held ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED));
+    if (held)
+        CloseHandle(holder);
+    else
+        SetFileAttributesW(wide, FILE_ATTRIBUTE_NORMAL);
+    QVERIFY(error.has_value());
+    QCOMPARE(error->reason, expected);
+    QCOMPARE(fileBytes(path), oldBytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("budget.txt")});
 #endif
 }
 
