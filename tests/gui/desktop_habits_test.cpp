@@ -140,6 +140,34 @@ private slots:
         QTRY_COMPARE(bar->value(), 0);
     }
 
+    void touchDragOverASideColumnScrollsTheNote_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::newRow("gutter") << false;
+        QTest::newRow("results") << true;
+    }
+    void touchDragOverASideColumnScrollsTheNote()
+    {
+        QFETCH(bool, results);
+        TallyleafPage &page = *m_fixture.page;
+        page.setTextAndCursor(manyLines(300), 0);
+        LineColumn *column = results ? static_cast<LineColumn *>(page.resultsColumn()) : page.gutter();
+        QScrollBar *bar = page.editor()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        static QPointingDevice *screen = QTest::createTouchDevice();
+        const QPoint from(column->width() / 2, column->height() - 20);
+        QTest::touchEvent(column, screen).press(0, from);
+        for (int step = 1; step <= 20; ++step) {
+            QTest::qWait(10);
+            QTest::touchEvent(column, screen).move(0, from - QPoint(0, step * 12));
+        }
+        QTest::touchEvent(column, screen).release(0, from - QPoint(0, 240));
+        // A drag of 240 pixels up moves the note by about as many.
+        const int rows = 240 / page.editor()->fontMetrics().lineSpacing();
+        QTRY_VERIFY(bar->value() >= rows / 2);
+        QTRY_COMPARE(page.gutter()->visibleRows().front(), page.editor()->firstVisibleBlock().blockNumber());
+    }
+
     void newCanBeUndone_data()
     {
         QTest::addColumn<bool>("editMode");
