@@ -112,6 +112,17 @@ std::size_t widenAscii(std::string_view bytes, char16_t *out) noexcept
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(chunk, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 8), _mm_unpackhi_epi8(chunk, zero));
     }
+    // The last few bytes as one more block that reaches back over bytes
+    // already widened, which it writes again with the same units.
+    if (at < size && size >= 16 && at + 16 > size) {
+        const std::size_t last = size - 16;
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + last));
+        if (_mm_movemask_epi8(chunk) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + last), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + last + 8), _mm_unpackhi_epi8(chunk, zero));
+            return size;
+        }
+    }
 #else
     for (; at + 8 <= size; at += 8) {
         std::uint64_t word;
