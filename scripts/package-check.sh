@@ -15,6 +15,12 @@ cd "$(dirname "$0")/.."
 first=${1:-build-package}
 second=${2:-build-package-again}
 
+# Both builds take the time stamp of the commit at the start, so a commit
+# made while they run does not tell them apart.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git log -1 >/dev/null 2>&1; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
+fi
 deb=$(bash scripts/package.sh "$first" | tail -n 1)
 # The second build compiles everything afresh: objects from the compiler
 # cache would hide any difference between the two folders.

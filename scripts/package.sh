@@ -29,7 +29,10 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # dpkg-buildflags maps the current folder to "."; the source and the build
 # folder are mapped here instead, the build folder last so that it wins when
 # it lies inside the source.
-without_map() { sed -E 's/ ?-f(file|debug)-prefix-map=[^ ]*//g'; }
+# The package ships stripped programs and no debug symbols, so -g goes too:
+# the build ID is computed before stripping, over the debug information as
+# well, which names files as the compiler (or a compiler cache) was given them.
+without_map() { sed -E 's/ ?-f(file|debug)-prefix-map=[^ ]*//g; s/(^| )-g( |$)/\1/g'; }
 maps="-ffile-prefix-map=$src=/usr/src/tallyleaf -ffile-prefix-map=$dir=/usr/src/tallyleaf/build"
 cxxflags="$(dpkg-buildflags --get CXXFLAGS | without_map) $(dpkg-buildflags --get CPPFLAGS) $maps"
 # Debian 12's dpkg-buildflags predates its stack clash and control flow
@@ -49,7 +52,14 @@ cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DTALLYLEAF_DEBIAN_PACKAGE=ON \
     -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
+# Nothing tells the build that the time stamp changed, so the resources of
+# a folder built for another commit are made again.
+stamp=$dir/source-date-epoch
+if [ "$(cat "$stamp" 2>/dev/null)" != "$SOURCE_DATE_EPOCH" ]; then
+    find "$dir" -path '*/.rcc/qrc_*.cpp' -delete
+fi
 cmake --build "$dir" --target package >/dev/null
+echo "$SOURCE_DATE_EPOCH" >"$stamp"
 
 # The programs have no call that fortification could check (see
 # data/debian/lintian-overrides), so its flag is checked where it is used:
