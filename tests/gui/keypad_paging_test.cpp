@@ -287,7 +287,9 @@ void KeypadPagingTest::pageSurvivesResize()
     // Back again, still on the second page.
     resizeWindow(420);
     QVERIFY(settledOn(*m_pad, 1));
-    QCOMPARE(m_pad->indicator()->dotRect(1).width(), 18.0);
+    // The dot reaches its marked width at the end of its 180 ms animation,
+    // which a slow machine may not have finished since the page turned.
+    QTRY_COMPARE(m_pad->indicator()->dotRect(1).width(), 18.0);
     QVERIFY(paged.isEmpty());
 }
 
