@@ -159,7 +159,12 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
     const std::optional<LineCandidate> candidate = findCandidate(line);
     if (!candidate)
         return settle(std::nullopt, nullptr, 0);
-    const ExpressionReading quick = ExpressionParser(candidate->text, m_variables).read();
+    // A reference cannot be read as it stands, and a line that begins with
+    // a word is more often a label or text than an expression: those go
+    // straight to the rules.
+    const char16_t first = candidate->text.front();
+    const bool tried = first != u'$' && (candidate->variable || !(isLetter(first) || first == u'_'));
+    const ExpressionReading quick = tried ? ExpressionParser(candidate->text, m_variables).read() : ExpressionReading{};
     if (quick.value) {
         if (candidate->variable)
             return settle(quick.value, &*candidate->variable, candidate->variableHash);
@@ -171,14 +176,14 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
 
     // The rules in full: a label, a reference, a line terminator in an
     // assignment, a failure, or digits in names alone.
-    const std::optional<LineExpression> found = findExpression(line);
+    const std::optional<LineExpression> found = findExpression(*candidate);
     if (!found)
         return settle(std::nullopt, nullptr, 0);
     const ParsedLine &parsed = found->parsed;
     const std::u16string_view *variable = parsed.variable ? &*parsed.variable : nullptr;
     const bool sameText =
         parsed.expression.data() == candidate->text.data() && parsed.expression.size() == candidate->text.size();
-    if (sameText && !found->hasReference)
+    if (tried && sameText && !found->hasReference)
         return settle(quick.value ? quick.value : std::optional<double>(NoValue), variable, found->variableHash);
     std::u16string_view text = parsed.expression;
     std::span<const KnownLiteral> literals;

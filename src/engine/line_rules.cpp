@@ -229,23 +229,6 @@ std::optional<AssignmentStart> matchAssignmentStart(std::u16string_view t) noexc
     return AssignmentStart{name, hash, i};
 }
 
-/// Matches a trimmed line against ^([a-zA-Z_][a-zA-Z0-9_]*)\s*=\s*(.+)$ the
-/// way a backtracking matcher would. The name and the white space runs can
-/// only match greedily (what follows them differs from what they take), and
-/// since the line ends in a character that is not white space, ".+" takes
-/// everything after the white space that follows "=", provided it holds no
-/// line terminator; starting it earlier would not avoid that terminator.
-std::optional<LineExpression> matchAssignment(std::u16string_view t) noexcept
-{
-    const std::optional<AssignmentStart> start = matchAssignmentStart(t);
-    if (!start)
-        return std::nullopt;
-    const LineScan scan = scanLine(t, start->rest);
-    if (scan.lastTerminator != LineScan::None)
-        return std::nullopt;
-    return LineExpression{{t.substr(start->rest), start->name}, scan.lastDollar != LineScan::None, start->hash};
-}
-
 /// The line trimmed, or none when it is blank or a comment.
 std::optional<std::u16string_view> trimmedContent(std::u16string_view line) noexcept
 {
@@ -259,12 +242,39 @@ std::optional<std::u16string_view> trimmedContent(std::u16string_view line) noex
 
 std::optional<LineExpression> findExpression(std::u16string_view line) noexcept
 {
+    const std::optional<LineCandidate> candidate = findCandidate(line);
+    if (!candidate)
+        return std::nullopt;
+    return findExpression(*candidate);
+}
+
+std::optional<LineCandidate> findCandidate(std::u16string_view line) noexcept
+{
     const std::optional<std::u16string_view> content = trimmedContent(line);
     if (!content)
         return std::nullopt;
-    const std::u16string_view t = *content;
-    if (std::optional<LineExpression> assignment = matchAssignment(t))
-        return assignment;
+    if (const std::optional<AssignmentStart> start = matchAssignmentStart(*content))
+        return LineCandidate{*content, content->substr(start->rest), start->name, start->hash};
+    return LineCandidate{*content, *content, std::nullopt, 0};
+}
+
+std::optional<LineExpression> findExpression(const LineCandidate &candidate) noexcept
+{
+    const std::u16string_view t = candidate.content;
+    if (candidate.variable) {
+        // ^([a-zA-Z_][a-zA-Z0-9_]*)\s*=\s*(.+)$ as a backtracking matcher
+        // takes it: the name and the white space runs can only match
+        // greedily (what follows them differs from what they take), and since
+        // the line ends in a character that is not white space, ".+" takes
+        // everything after the white space that follows "=", provided it
+        // holds no line terminator; starting it earlier would not avoid that
+        // terminator.
+        const auto rest = static_cast<std::size_t>(candidate.text.data() - t.data());
+        const LineScan scan = scanLine(t, rest);
+        if (scan.lastTerminator == LineScan::None)
+            return LineExpression{{candidate.text, candidate.variable}, scan.lastDollar != LineScan::None,
+                                  candidate.variableHash};
+    }
     // One pass finds the last colon and whether the whole line qualifies as
     // an expression: something that ends an operand and an operation.
     const LineScan scan = scanLine(t, 0);
@@ -276,16 +286,6 @@ std::optional<LineExpression> findExpression(std::u16string_view line) noexcept
     if ((scan.roles & (EndsOperand | Operation)) == (EndsOperand | Operation))
         return LineExpression{{t, std::nullopt}, scan.lastDollar != LineScan::None};
     return std::nullopt;
-}
-
-std::optional<LineCandidate> findCandidate(std::u16string_view line) noexcept
-{
-    const std::optional<std::u16string_view> content = trimmedContent(line);
-    if (!content)
-        return std::nullopt;
-    if (const std::optional<AssignmentStart> start = matchAssignmentStart(*content))
-        return LineCandidate{content->substr(start->rest), start->name, start->hash};
-    return LineCandidate{*content, std::nullopt, 0};
 }
 
 } // namespace tallyleaf

@@ -32,7 +32,8 @@ std::optional<LineExpression> findExpression(std::u16string_view line) noexcept;
 /// terminator, since none of them is part of an expression; the rules then
 /// take it as it is (an assignment), or by the characters it holds.
 struct LineCandidate {
-    std::u16string_view text; ///< never empty
+    std::u16string_view content; ///< the line without white space at its ends
+    std::u16string_view text;    ///< never empty: all of `content`, or what follows an assignment's "="
     std::optional<std::u16string_view> variable; ///< the name, when the line begins as an assignment
     std::uint32_t variableHash = 0;
 };
@@ -40,5 +41,9 @@ struct LineCandidate {
 /// The candidate of `line`; none for a blank or a comment line, which hold
 /// nothing whatever follows.
 std::optional<LineCandidate> findCandidate(std::u16string_view line) noexcept;
+
+/// The rest of the line rules for a candidate: what findExpression() gives
+/// for its line.
+std::optional<LineExpression> findExpression(const LineCandidate &candidate) noexcept;
 
 } // namespace tallyleaf
