@@ -56,7 +56,9 @@ if(NOT TALLYLEAF_DEBIAN_PACKAGE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
       DESTINATION ${tallyleaf_doc_dir}/licenses RENAME GPL-3.0-or-later.txt)
 endif()
-install(DIRECTORY ${tallyleaf_data}/licenses/ DESTINATION ${tallyleaf_doc_dir}/licenses)
+# Qt's notice is for the Windows packages, which carry Qt's libraries.
+install(DIRECTORY ${tallyleaf_data}/licenses/ DESTINATION ${tallyleaf_doc_dir}/licenses
+    PATTERN qt EXCLUDE)
 
 if(TALLYLEAF_DEBIAN_PACKAGE)
   # The compiler's version note is of no use in a stripped program.

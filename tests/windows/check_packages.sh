@@ -98,7 +98,7 @@ if [ "$what" = installer ]; then
     fi
     dir="$drive_c/Program Files/Tallyleaf"
     for file in tallyleaf.exe tallyleaf-eval.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
-                libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll README.txt licenses/qt/LGPL-3.txt Uninstall.exe; do
+                libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll README.txt licenses/qt/LGPL-3.txt licenses/GPL-3.0-or-later.txt licenses/DejaVu-Sans.txt licenses/Roboto-Medium.txt licenses/Material-Icons.txt Uninstall.exe; do
         [ -f "$dir/$file" ] || fail "the installer put no $file into C:\\Program Files\\Tallyleaf"
     done
     [ -z "$(find "$dir" -name 'Qt6Test*')" ] || fail "the installer carries Qt's test library"
