@@ -23,6 +23,7 @@
 #include <QTextLayout>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -212,12 +213,32 @@ double keystroke(Subject &subject, const Paints &paints, Qt::Key key, const QStr
 }
 
 /// What the event loop's turns looked like while a program caught up.
+///
+/// On a machine shared with other work, a turn's wall time also holds the
+/// time other processes ran; the processor time the turn took in this thread
+/// is what the program itself spent, and is kept beside it.
 struct Turns {
     /// The longest turn.
     double longest = 0;
     /// The turns that took longer than a frame at 60 Hz: each drops one.
     int slow = 0;
+    /// The same two in processor time of this thread.
+    double longestCpu = 0;
+    int slowCpu = 0;
+
+    void add(const Turns &other)
+    {
+        longest = std::max(longest, other.longest);
+        longestCpu = std::max(longestCpu, other.longestCpu);
+    }
 };
+
+double threadCpuMillis()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 /// A turn longer than this misses a frame at 60 Hz.
 constexpr double FrameMillis = 16.0;
@@ -236,11 +257,16 @@ Turns watchTurns(Subject &subject, std::optional<Clock::time_point> until = std:
         if (complete && (!until || Clock::now() >= *until))
             break;
         const Clock::time_point t0 = Clock::now();
+        const double cpu0 = threadCpuMillis();
         QCoreApplication::processEvents();
         const double took = millisSince(t0);
+        const double tookCpu = threadCpuMillis() - cpu0;
         turns.longest = std::max(turns.longest, took);
+        turns.longestCpu = std::max(turns.longestCpu, tookCpu);
         if (took > FrameMillis)
             ++turns.slow;
+        if (tookCpu > FrameMillis)
+            ++turns.slowCpu;
         // An idle loop need not spin: timers still fire within a millisecond.
         if (complete && took < 0.1)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -253,6 +279,14 @@ Turns watchTurns(Subject &subject, std::optional<Clock::time_point> until = std:
 double longestStall(Subject &subject)
 {
     return watchTurns(subject).longest;
+}
+
+void printTurns(const std::string &prefix, const Turns &turns)
+{
+    std::printf("figure %s.stall %.4f\nfigure %s.stallCpu %.4f\n", prefix.c_str(), turns.longest, prefix.c_str(),
+                turns.longestCpu);
+    std::printf("figure %s.slowTurns %d\nfigure %s.slowTurnsCpu %d\n", prefix.c_str(), turns.slow, prefix.c_str(),
+                turns.slowCpu);
 }
 
 void printFigure(const std::string &name, double value)
@@ -269,9 +303,7 @@ std::unique_ptr<Paints> loadAndReport(Subject &subject, const QString &text)
     const Clock::time_point t0 = Clock::now();
     subject.load(text);
     printFigure("load", untilPainted(*paints, before, t0));
-    const Turns after = watchTurns(subject, Clock::now() + std::chrono::milliseconds(int(WatchMillis)));
-    printFigure("load.stall", after.longest);
-    printFigure("load.slowTurns", after.slow);
+    printTurns("load", watchTurns(subject, Clock::now() + std::chrono::milliseconds(int(WatchMillis))));
     return paints;
 }
 
@@ -313,8 +345,7 @@ void measurePosition(Subject &subject, const Paints &paints, const EditPosition 
 {
     moveTo(subject, paints, position);
     std::vector<double> times;
-    double stall = 0;
-    Turns afterLast;
+    Turns stall;
     const QAbstractTextDocumentLayout *layout = subject.editor()->document()->documentLayout();
     for (int i = 0; i < pairs; ++i) {
         times.push_back(keystroke(subject, paints, Qt::Key_7, QStringLiteral("7")));
@@ -323,22 +354,24 @@ void measurePosition(Subject &subject, const Paints &paints, const EditPosition 
         // every line again.
         if (i == 0)
             printFigure(std::string(position.name) + ".layoutWidest", layout->documentSize().width());
-        stall = std::max(stall, longestStall(subject));
+        stall.add(watchTurns(subject));
         const Clock::time_point lastKey = Clock::now();
         times.push_back(keystroke(subject, paints, Qt::Key_Backspace, QString()));
         if (i + 1 < pairs) {
-            stall = std::max(stall, longestStall(subject));
+            stall.add(watchTurns(subject));
             continue;
         }
-        afterLast = watchTurns(subject, lastKey + std::chrono::milliseconds(int(WatchMillis)));
-        stall = std::max(stall, afterLast.longest);
+        // The slow turns are counted after the last key only.
+        const Turns afterLast = watchTurns(subject, lastKey + std::chrono::milliseconds(int(WatchMillis)));
+        stall.add(afterLast);
+        stall.slow = afterLast.slow;
+        stall.slowCpu = afterLast.slowCpu;
     }
     const tallyleaf::bench::Percentiles p = tallyleaf::bench::percentiles(times);
     const std::string prefix = position.name;
     printFigure(prefix + ".median", p.median);
     printFigure(prefix + ".p95", p.p95);
-    printFigure(prefix + ".stall", stall);
-    printFigure(prefix + ".slowTurns", afterLast.slow);
+    printTurns(prefix, stall);
 }
 
 std::unique_ptr<Subject> makeSubject(const std::string &program)
