@@ -2,7 +2,8 @@
 // same note, in a window of the same size with the same font, and prints what
 // a user feels in each: the time from one keystroke to the results being up
 // to date and painted, the longest stall of the event loop while the rest of
-// the note is brought up to date, the time to load a note, and the peak
+// the note is brought up to date, the number of event-loop turns longer than
+// a frame (16 ms) in the 2 s after the last key and after the load, the time to load a note, and the peak
 // memory. Each program and note length runs in a process of its own, so that
 // the peak memory is that configuration's alone.
 //
@@ -28,6 +29,7 @@
 #else
 #include <sys/resource.h>
 #endif
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_shell.h"
@@ -222,17 +225,81 @@ double keystroke(Subject &subject, const Paints &paints, Qt::Key key, const QStr
     return untilPainted(paints, before, t0);
 }
 
+/// What the event loop's turns looked like while a program caught up.
+///
+/// On a machine shared with other work, a turn's wall time also holds the
+/// time other processes ran; the processor time the turn took in this thread
+/// is what the program itself spent, and is kept beside it.
+struct Turns {
+    /// The longest turn.
+    double longest = 0;
+    /// The turns that took longer than a frame at 60 Hz: each drops one.
+    int slow = 0;
+    /// The same two in processor time of this thread.
+    double longestCpu = 0;
+    int slowCpu = 0;
+
+    void add(const Turns &other)
+    {
+        longest = std::max(longest, other.longest);
+        longestCpu = std::max(longestCpu, other.longestCpu);
+    }
+};
+
+double threadCpuMillis()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+/// A turn longer than this misses a frame at 60 Hz.
+constexpr double FrameMillis = 16.0;
+
+/// How long after the last key or the load the turns are watched: any work
+/// the program starts after a change should have ended by then.
+constexpr double WatchMillis = 2'000;
+
+/// Runs the event loop, timing each turn, until no work is left in the
+/// background and, when `until` is given, until that moment has passed.
+Turns watchTurns(Subject &subject, std::optional<Clock::time_point> until = std::nullopt)
+{
+    Turns turns;
+    for (;;) {
+        const bool complete = subject.resultsComplete();
+        if (complete && (!until || Clock::now() >= *until))
+            break;
+        const Clock::time_point t0 = Clock::now();
+        const double cpu0 = threadCpuMillis();
+        QCoreApplication::processEvents();
+        const double took = millisSince(t0);
+        const double tookCpu = threadCpuMillis() - cpu0;
+        turns.longest = std::max(turns.longest, took);
+        turns.longestCpu = std::max(turns.longestCpu, tookCpu);
+        if (took > FrameMillis)
+            ++turns.slow;
+        if (tookCpu > FrameMillis)
+            ++turns.slowCpu;
+        // An idle loop need not spin: timers still fire within a millisecond.
+        if (complete && took < 0.1)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return turns;
+}
+
 /// Runs the event loop until no work is left in the background, timing each
 /// turn; returns the longest.
 double longestStall(Subject &subject)
 {
-    double longest = 0;
-    do {
-        const Clock::time_point t0 = Clock::now();
-        QCoreApplication::processEvents();
-        longest = std::max(longest, millisSince(t0));
-    } while (!subject.resultsComplete());
-    return longest;
+    return watchTurns(subject).longest;
+}
+
+void printTurns(const std::string &prefix, const Turns &turns)
+{
+    std::printf("figure %s.stall %.4f\nfigure %s.stallCpu %.4f\n", prefix.c_str(), turns.longest, prefix.c_str(),
+                turns.longestCpu);
+    std::printf("figure %s.slowTurns %d\nfigure %s.slowTurnsCpu %d\n", prefix.c_str(), turns.slow, prefix.c_str(),
+                turns.slowCpu);
 }
 
 void printFigure(const std::string &name, double value)
@@ -240,8 +307,8 @@ void printFigure(const std::string &name, double value)
     std::printf("figure %s %.4f\n", name.c_str(), value);
 }
 
-/// Loads `text`, prints the time until it is shown with its results and the
-/// longest stall after it, and returns the paint watchers.
+/// Loads `text`, prints the time until it is shown with its results, the
+/// longest stall after it and the turns over a frame in the 2 s after it, and returns the paint watchers.
 std::unique_ptr<Paints> loadAndReport(Subject &subject, const QString &text)
 {
     auto paints = std::make_unique<Paints>(subject);
@@ -249,7 +316,7 @@ std::unique_ptr<Paints> loadAndReport(Subject &subject, const QString &text)
     const Clock::time_point t0 = Clock::now();
     subject.load(text);
     printFigure("load", untilPainted(*paints, before, t0));
-    printFigure("load.stall", longestStall(subject));
+    printTurns("load", watchTurns(subject, Clock::now() + std::chrono::milliseconds(int(WatchMillis))));
     return paints;
 }
 
@@ -285,13 +352,13 @@ void moveTo(Subject &subject, const Paints &paints, const EditPosition &position
 }
 
 /// Types "7" then Backspace at the position, `pairs` times, and prints the
-/// median and 95th percentile of all keystrokes and the longest stall after
-/// any of them.
+/// median and 95th percentile of all keystrokes, the longest stall after any
+/// of them, and the event-loop turns over a frame in the 2 s after the last.
 void measurePosition(Subject &subject, const Paints &paints, const EditPosition &position, int pairs)
 {
     moveTo(subject, paints, position);
     std::vector<double> times;
-    double stall = 0;
+    Turns stall;
     const QAbstractTextDocumentLayout *layout = subject.editor()->document()->documentLayout();
     for (int i = 0; i < pairs; ++i) {
         times.push_back(keystroke(subject, paints, Qt::Key_7, QStringLiteral("7")));
@@ -300,15 +367,24 @@ void measurePosition(Subject &subject, const Paints &paints, const EditPosition 
         // every line again.
         if (i == 0)
             printFigure(std::string(position.name) + ".layoutWidest", layout->documentSize().width());
-        stall = std::max(stall, longestStall(subject));
+        stall.add(watchTurns(subject));
+        const Clock::time_point lastKey = Clock::now();
         times.push_back(keystroke(subject, paints, Qt::Key_Backspace, QString()));
-        stall = std::max(stall, longestStall(subject));
+        if (i + 1 < pairs) {
+            stall.add(watchTurns(subject));
+            continue;
+        }
+        // The slow turns are counted after the last key only.
+        const Turns afterLast = watchTurns(subject, lastKey + std::chrono::milliseconds(int(WatchMillis)));
+        stall.add(afterLast);
+        stall.slow = afterLast.slow;
+        stall.slowCpu = afterLast.slowCpu;
     }
     const tallyleaf::bench::Percentiles p = tallyleaf::bench::percentiles(times);
     const std::string prefix = position.name;
     printFigure(prefix + ".median", p.median);
     printFigure(prefix + ".p95", p.p95);
-    printFigure(prefix + ".stall", stall);
+    printTurns(prefix, stall);
 }
 
 std::unique_ptr<Subject> makeSubject(const std::string &program)

@@ -73,6 +73,15 @@ inline std::string cell(const Figures &figures, const std::string &name, const c
     return text;
 }
 
+/// A count, such as of slow turns, or why there is none.
+inline std::string countCell(const Figures &figures, const std::string &name)
+{
+    const auto found = figures.find(name);
+    if (found == figures.end() || figures.count("timed-out"))
+        return cell(figures, name, "");
+    return std::to_string(static_cast<long long>(found->second));
+}
+
 inline std::string ratioCell(const Figures &page, const Figures &bare, const std::string &name)
 {
     const auto p = page.find(name);
@@ -107,24 +116,34 @@ inline std::string noteTables(const std::vector<NoteRow> &rows)
 {
     std::string out;
     out += "| Lines | Edit position | Key press median, Tallyleaf | bare | ratio | p95, Tallyleaf | bare | ratio "
-           "| Longest stall after a key, Tallyleaf | bare | ratio |\n";
-    out += "|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "| Longest stall after a key, Tallyleaf | bare | ratio | the same in processor time, Tallyleaf | bare "
+           "| Turns over 16 ms in 2 s after the last key, Tallyleaf | bare | the same in processor time, Tallyleaf "
+           "| bare |\n";
+    out += "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const NoteRow &row : rows) {
         for (const std::string position : {"middle", "top", "end", "widest"}) {
             out += "| " + withThousands(row.lines) + " | " + positionLabel(position);
             out += triple(row.page, row.bare, position + ".median", "ms");
             out += triple(row.page, row.bare, position + ".p95", "ms");
             out += triple(row.page, row.bare, position + ".stall", "ms");
+            out += " | " + cell(row.page, position + ".stallCpu", "ms") + " | " + cell(row.bare, position + ".stallCpu", "ms");
+            out += " | " + countCell(row.page, position + ".slowTurns") + " | " + countCell(row.bare, position + ".slowTurns");
+            out += " | " + countCell(row.page, position + ".slowTurnsCpu") + " | "
+                + countCell(row.bare, position + ".slowTurnsCpu");
             out += " |\n";
         }
     }
     out += "\n| Lines | Load, Tallyleaf | bare | ratio | Longest stall after load, Tallyleaf | bare | ratio "
-           "| Peak memory, Tallyleaf | bare | ratio |\n";
-    out += "|---|---|---|---|---|---|---|---|---|---|\n";
+           "| the same in processor time, Tallyleaf | bare | Turns over 16 ms in 2 s after load, Tallyleaf | bare "
+           "| the same in processor time, Tallyleaf | bare | Peak memory, Tallyleaf | bare | ratio |\n";
+    out += "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const NoteRow &row : rows) {
         out += "| " + withThousands(row.lines);
         out += triple(row.page, row.bare, "load", "ms");
         out += triple(row.page, row.bare, "load.stall", "ms");
+        out += " | " + cell(row.page, "load.stallCpu", "ms") + " | " + cell(row.bare, "load.stallCpu", "ms");
+        out += " | " + countCell(row.page, "load.slowTurns") + " | " + countCell(row.bare, "load.slowTurns");
+        out += " | " + countCell(row.page, "load.slowTurnsCpu") + " | " + countCell(row.bare, "load.slowTurnsCpu");
         out += triple(row.page, row.bare, "memory", "MiB");
         out += " |\n";
     }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ constexpr int FirstSliceDelayMillis = 5;
 // How many lines a slice evaluates between two looks at the clock: a few
 // tens of microseconds of work, so a slice overruns its time by little.
 constexpr int LinesPerClockCheck = 64;
+
+// How many characters the evaluation reads from the document at once: a few
+// hundred short lines, for a few microseconds of copying.
+constexpr int ReadChunkChars = 8192;
 
 std::u16string_view view(const QString &text)
 {
@@ -66,6 +71,7 @@ void NoteResults::documentChanged(int position)
     // change, so the block before counts as changed too.
     const QTextBlock block = m_document->findBlock(std::max(0, position - 1));
     m_evaluator.rewind(block.isValid() ? size_t(block.blockNumber()) : 0);
+    m_readValid = false;
     m_sliceTimer->stop();
     if (!m_passTimer->isActive())
         m_passTimer->start();
@@ -75,12 +81,64 @@ template <typename More>
 void NoteResults::evaluateWhile(More more)
 {
     std::size_t next = m_evaluator.lineCount();
-    if (next >= size_t(m_document->blockCount()))
+    const std::size_t lines = size_t(m_document->blockCount());
+    if (next >= lines)
         return;
     const documenttext::StandIns &standIns = documenttext::standIns(*m_document);
-    for (QTextBlock block = m_document->findBlockByNumber(int(next)); block.isValid() && more(next);
-         block = block.next(), ++next)
-        m_evaluator.evaluateNext(view(noteLineText(standIns, block)));
+    QString text;
+    for (; next < lines && more(next) && readNextLine(next, text); ++next) {
+        standIns.toNote(text);
+        m_evaluator.evaluateNext(view(text));
+    }
+}
+
+bool NoteResults::readChunk()
+{
+    // The last character of the document is the end of its last block, not
+    // part of the note.
+    const int documentEnd = m_document->characterCount() - 1;
+    if (m_readEnd >= documentEnd)
+        return false;
+    int end = std::min(documentEnd, m_readEnd + ReadChunkChars);
+    // A chunk never ends between the two halves of a surrogate pair.
+    if (end < documentEnd && m_document->characterAt(end - 1).isHighSurrogate())
+        ++end;
+    QTextCursor cursor(m_document);
+    cursor.setPosition(m_readEnd);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    m_readAhead.remove(0, m_readAt);
+    m_readAt = 0;
+    m_readAhead += cursor.selectedText();
+    m_readEnd = end;
+    return true;
+}
+
+bool NoteResults::readNextLine(std::size_t line, QString &text)
+{
+    if (!m_readValid || m_readLine != line) {
+        // One lookup of the block, then the lines follow one another.
+        const QTextBlock block = m_document->findBlockByNumber(int(line));
+        if (!block.isValid())
+            return false;
+        m_readAhead.clear();
+        m_readAt = 0;
+        m_readEnd = block.position();
+        m_readLine = line;
+        m_readValid = true;
+    }
+    qsizetype end = m_readAhead.indexOf(QChar::ParagraphSeparator, m_readAt);
+    while (end < 0) {
+        const qsizetype searched = m_readAhead.size() - m_readAt;
+        if (!readChunk()) {
+            end = m_readAhead.size(); // the last line: it ends with the document
+            break;
+        }
+        end = m_readAhead.indexOf(QChar::ParagraphSeparator, m_readAt + searched);
+    }
+    text = m_readAhead.mid(m_readAt, end - m_readAt);
+    m_readAt = std::min(end + 1, m_readAhead.size());
+    ++m_readLine;
+    return true;
 }
 
 void NoteResults::evaluateThrough(int line)

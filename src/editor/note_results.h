@@ -75,6 +75,11 @@ private:
     /// Evaluates lines from the first unevaluated one while `more` says so.
     template <typename More>
     void evaluateWhile(More more);
+    /// The note's text of the next line to evaluate, read ahead in chunks
+    /// from where the last line ended; false when there is none.
+    bool readNextLine(std::size_t line, QString &text);
+    /// Reads the next chunk of the document after what was read ahead.
+    bool readChunk();
 
     QTextDocument *m_document;
     NoteEvaluator m_evaluator;
@@ -82,6 +87,16 @@ private:
     QTimer *m_passTimer;
     QTimer *m_sliceTimer;
     int m_evaluationCount = 0;
+
+    // Text read ahead of the evaluation, so that each line costs no lookup of
+    // its block in the document: the line `m_readLine` starts at `m_readAt`
+    // in `m_readAhead`, which ends at document position `m_readEnd`. Any
+    // change of the document throws it away.
+    QString m_readAhead;
+    qsizetype m_readAt = 0;
+    int m_readEnd = 0;
+    std::size_t m_readLine = 0;
+    bool m_readValid = false;
 };
 
 } // namespace tallyleaf
