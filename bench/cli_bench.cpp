@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's path through a note: decode the UTF-8 input,
 // evaluate every line, encode the results as output text. Each step alone,
 // and the whole path, over a note of arithmetic lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Evaluates whole notes of realistic content, as the window does after
 // every keystroke: split the text into lines, then evaluate every line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real window offscreen beside a bare QPlainTextEdit that holds the
 // same note, in a window of the same size with the same font, and prints what
 // a user feels in each: the time from one keystroke to the results being up

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The application id and the icon, drawn once as SVG and rendered to PNG at
 # build time with rsvg-convert (Debian package librsvg2-bin).
 

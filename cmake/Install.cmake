@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts on the system: the programs, their manual
 # pages, the licence and the third-party notices and, with the window
 # program, its desktop entry, icons, AppStream metadata and note file type.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cmake --build build --target package` writes
 # build/tallyleaf_<version>_<arch>.deb with everything `cmake --install`
 # puts under /usr. scripts/package.sh builds it as it is released: the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a Windows build installs and packs: one flat folder with the two
 # programs, the Qt DLLs and the platform plugin they load, the C and C++
 # runtime DLLs that Qt's DLLs need, the licence texts and a README.txt.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows resources of the programs: version information and an application
 # manifest for each, and the application icon for the window program, as an
 # .ico with every size of TALLYLEAF_ICON_SIZES made at build time from the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies the Qt libraries and plugins the program needs next to it after each
 # build (windeployqt), so the program starts from the build folder and the
 # folder can be shipped as it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz entry point over the engine: the input is a note in UTF-8, decoded
 // leniently so that any byte string becomes some UTF-16 text. Malformed bytes
 // turn into lone surrogates, which the engine must take like any other

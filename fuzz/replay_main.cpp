@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs saved inputs through the fuzz entry point without libFuzzer, so that
 // every seed of fuzz/corpus is a test in every build and with any compiler,
 // and a crashing input can be replayed under a debugger.

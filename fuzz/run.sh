@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer target over CalcEngine with clang in build-fuzz and
 # runs it for a bounded time on a scratch copy of fuzz/corpus, so that the
 # shipped seeds stay as they are.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the accessible tree of a running program as a screen reader sees
 it through AT-SPI: one line per object, its role and its name, indented by
 depth.

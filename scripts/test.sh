@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test with ctest:
 # the engine, window and install tests, then builds the Debian package and
 # checks it with lintian, runs the engine tests again under AddressSanitizer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Provides Qt 6 for Windows x64 (mingw-w64 DLLs) in a cache folder outside the
 # build tree and prints that folder's path on standard output (all else goes
 # to standard error), so scripts can say qt=$(bash scripts/windows-qt.sh).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds Tallyleaf for Windows x64 with mingw-w64 into build-windows/:
 # the window program, tallyleaf-eval and every test, against the Qt for
 # Windows that scripts/windows-qt.sh provides; makes the Windows packages

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The processing of tallyleaf-eval, apart from the operating system: UTF-8

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tallyleaf-eval: evaluates a note file the way the window does and prints
 // one result per line, for scripts, terminals and benchmarks.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles for Windows x64 with Debian's mingw-w64 (posix threads).
 # The C and C++ runtimes and winpthread are linked statically, so the .exe
 # files run on Windows, or under Wine, without any DLL next to them.

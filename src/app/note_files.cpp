@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note's file operations of TallyleafPage: new, open, save and save as.
 
 #include "app/tallyleaf_page.h"

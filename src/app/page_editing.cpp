@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note's editing commands of TallyleafPage: what the keypad's keys and
 // the key chords do to the note and its cursor.
 

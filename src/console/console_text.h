@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Messages for the terminal in UTF-8 that arrive whole on every platform: on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/long_line_layout.h"
 
 #include <QFontMetricsF>

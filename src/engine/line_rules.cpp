@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/line_rules.h"
 
 #include "engine/expression_parser.h"

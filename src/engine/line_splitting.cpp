@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/line_splitting.h"
 
 #include "engine/sse2.h"

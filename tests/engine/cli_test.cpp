@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built tallyleaf-eval program on files in a temporary folder.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input that a careless evaluator would crash on: deep nesting, huge lines,
 // control characters and broken UTF-16. Each line must come out as "Error"
 // or as a value, and the engine must keep going.

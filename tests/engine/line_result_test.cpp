@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/line_result.h"
 
 #include "engine/number_format.h"

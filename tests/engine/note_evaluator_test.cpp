@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line-at-a-time evaluator against whole-note evaluation: after any
 // sequence of rewinds and new lines, its outcomes are those of evaluating the
 // same note from scratch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds on the page: the results column and the gutter
 // as lists of the rows in view, named by line and result, the events that
 // tell it of new results and of scrolling, and a name on every button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell: the fixed light theme, and what the program says
 // when there is no display to show its window on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator keypad's keys as a user meets them: the keys of both pages
 // and their colours, what a click sends, the panel's geometry, focus, and the
 // fitting of labels into narrow keys. Paging has a file of its own.

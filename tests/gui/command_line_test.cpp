@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's command line: help, version and usage errors without
 // a window or a display, a file opened at start as Open opens it, and one line
 // on standard error for a file that cannot be opened or for extra files.

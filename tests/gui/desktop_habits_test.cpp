@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a desktop user expects of the window: keys that answer under a
 // notice, side columns that scroll the note, New that can be undone and Open
 // that cannot, the file commands' keys in both edit modes, and a desktop

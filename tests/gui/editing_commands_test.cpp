@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing commands, the key chords and edit mode, driven through the
 // page as the keypad and the keyboard drive them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's caret shows and blinks in both modes: at start, after any
 // number of switches of edit mode, and after clicks into the text.
 

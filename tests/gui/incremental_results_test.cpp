@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page keeps its results across edits and evaluates only what changed,
 // the lines in view first and the rest while idle. Whatever the edits and
 // however far the idle work got, every result read from the page must be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paging the calculator keypad as a user does: by drag, wheel, trackpad and
 // touch; the page indicator that follows; and the page kept across a resize.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line-number gutter grows with the note, so the number beside a line of
 // a long note shows whole.
 

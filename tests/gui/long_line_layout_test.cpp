@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note editor lays out long lines with its own layout; these tests hold
 // it to the plain editor's: the same screen lines, at the same places, for
 // long lines of every kind, after loading and after typing.

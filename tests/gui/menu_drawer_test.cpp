@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The side menu on the real page: the menu button, the drawer's dim layer
 // and form, and what each row does to the menu when its action ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note's file operations on the real page: the file dialogs are
 // answered from a script, the files are real files in a temporary folder.
 

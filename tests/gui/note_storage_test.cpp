@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Note files on disk: the strict UTF-8 text format and the dialog-free half of
 // QtNoteStorage, on real files in a temporary folder.
 

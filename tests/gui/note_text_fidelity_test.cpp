@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every character of a note, whatever its code point, through the editor, the
 // clipboard and the files: what goes in comes out unchanged.
 

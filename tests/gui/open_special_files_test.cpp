@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening what is not a regular file, and reading or writing that fails: the
 // note on screen stays as it was, nothing waits, and the reason given is the
 // operating system's own.

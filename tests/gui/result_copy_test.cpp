@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking a result away: a click on a value in the results column and the
 // Ctrl+Shift+C chord put the line's whole result on the clipboard and show
 // "Copied", and leave the editor's caret and focus where they were.

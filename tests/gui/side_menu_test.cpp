@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The side menu's panel, the dimming layer under it and the help dialog, each
 // on its own, driven with the mouse.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note page as a user meets it: the title, the results beside each line,
 // rows level with their lines, and one evaluation per change.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's caption, its marker of unsaved changes, its icon, and a notice
 // too wide for one line of the window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's starting size and place on screens of every common size, and
 // the keypad reachable whole in the smallest window.
 

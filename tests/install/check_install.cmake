@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch DESTDIR with prefix /usr and checks what
 # arrives: exactly the expected files, programs that run, PNG icons of the
 # size their folder names, compressed manual pages of this version, and a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Uses the Windows packages as a Windows user would, under Wine on the X
 # display given in DISPLAY (an Xvfb):
 #   installer  installs silently (/S); the Start menu entry, the installed

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the resources linked into a Windows program by decompiling them from
 # the .exe with windres: the icon group and its sizes, the version strings and
 # the manifest.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a QtTest program under Wine and prints its report. Under Wine a
 # program's standard output does not always reach a pipe, so QtTest writes
 # the report to a file (-o FILE,txt), which is printed afterwards.
