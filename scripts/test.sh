@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test with ctest:
-# the engine, window and install tests, then builds the Debian package and
-# checks it with lintian, runs the engine tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, cross-builds the engine and CLI tests for
-# Windows x64 and runs them under Wine, and ends with a bounded fuzzing run
-# of the engine.
+# the engine, window and install tests; builds the Debian package twice and
+# checks that both builds are the same bytes, hardened, lintian-clean and
+# carrying the licence and notices; runs the engine tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer; cross-builds the whole
+# program and its tests for Windows x64, runs them and the Windows zip and
+# installer under Wine; and ends with a bounded fuzzing run of the engine.
 # TALLYLEAF_FUZZ_SECONDS sets the fuzzing time (default 60, 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
