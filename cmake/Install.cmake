@@ -6,6 +6,15 @@
 
 include(GNUInstallDirs)
 
+set(tallyleaf_data ${PROJECT_SOURCE_DIR}/data)
+set(tallyleaf_generated ${PROJECT_BINARY_DIR}/data)
+
+# The manual pages with this version in them. Tests on every platform read
+# them to hold --help and the pages together.
+foreach(program IN ITEMS tallyleaf tallyleaf-eval)
+  configure_file(${tallyleaf_data}/${program}.1.in ${tallyleaf_generated}/${program}.1 @ONLY)
+endforeach()
+
 # Windows has its own folder layout and packages.
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackage.cmake)
@@ -15,8 +24,6 @@ endif()
 # scripts/package.sh turns this on for the Debian package's build.
 option(TALLYLEAF_DEBIAN_PACKAGE "Install as the Debian package does" OFF)
 
-set(tallyleaf_data ${PROJECT_SOURCE_DIR}/data)
-set(tallyleaf_generated ${PROJECT_BINARY_DIR}/data)
 set(tallyleaf_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallyleaf)
 find_program(TALLYLEAF_GZIP gzip REQUIRED)
 
@@ -39,7 +46,6 @@ install(TARGETS ${tallyleaf_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR
 
 set(tallyleaf_generated_files)
 foreach(program IN LISTS tallyleaf_programs)
-  configure_file(${tallyleaf_data}/${program}.1.in ${tallyleaf_generated}/${program}.1 @ONLY)
   tallyleaf_gzip(${tallyleaf_generated}/${program}.1 ${tallyleaf_generated}/${program}.1.gz)
   list(APPEND tallyleaf_generated_files ${tallyleaf_generated}/${program}.1.gz)
   install(FILES ${tallyleaf_generated}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
