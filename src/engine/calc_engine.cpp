@@ -160,11 +160,10 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
     const std::optional<LineCandidate> candidate = findCandidate(line);
     if (!candidate)
         return settle(std::nullopt, nullptr, 0);
-    // A reference cannot be read as it stands, and a line that begins with
-    // a word is more often a label or text than an expression: those go
-    // straight to the rules.
-    const char16_t first = candidate->text.front();
-    const bool tried = first != u'$' && (candidate->variable || !(isLetter(first) || first == u'_'));
+    // A reference cannot be read as it stands: such a line goes straight to
+    // the rules. A label or a line of text fails the reading at its first
+    // word that is not a known name, or at the colon, which costs little.
+    const bool tried = candidate->text.front() != u'$';
     const ExpressionReading quick = tried ? ExpressionParser(candidate->text, m_variables).read() : ExpressionReading{};
     if (quick.value) {
         if (candidate->variable)
