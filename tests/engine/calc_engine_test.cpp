@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -191,6 +192,19 @@ TEST(CalcEngine, Notes)
         {"own assignment is not yet visible", {{u"n = n + 1", u"Error"}, {u"n = 4", u"4"}, {u"(n)", u"4"}}},
         {"failure does not spread", {{u"a = 2", u"2"}, {u"a = a/0", u"Error"}, {u"a*3", u"6"}}},
         {"label lines keep no variable", {{u"cost: 5", u"5"}, {u"(cost)", u"Error"}}},
+        // A line that begins with a name is read as an expression first; the
+        // line rules still decide what it shows.
+        {"lines that begin with a known name",
+         {{u"x = 2", u"2"},
+          {u"y = 3", u"3"},
+          {u"x: 5", u"5"},
+          {u"x", u""},
+          {u"x mod y", u""},
+          {u"x 2", u""},
+          {u"x * 2", u"4"},
+          {u"sqrt(x) + 1", formatNumber(std::sqrt(2.0) + 1)},
+          {u"abs(x)", u"2"},
+          {u"x = $1 + 1", u"3"}}},
     };
     for (const NoteCase &note : notes)
         expectNote(note);
