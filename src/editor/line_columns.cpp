@@ -237,9 +237,30 @@ int ResultsColumn::textWidth() const
     return width() - 1 - ResultsLeftInset - ResultsRightInset;
 }
 
+const ResultsColumn::Shown &ResultsColumn::shown(const QString &full) const
+{
+    // Results are short and repeat little from one screen to the next; the
+    // measures are kept for a few screens' worth of rows.
+    constexpr qsizetype MaxKept = 4096;
+    const int width = textWidth();
+    if (width != m_shownWidth || font() != m_shownFont || m_shown.size() >= MaxKept) {
+        m_shown.clear();
+        m_shownWidth = width;
+        m_shownFont = font();
+    }
+    auto found = m_shown.find(full);
+    if (found == m_shown.end()) {
+        Shown measured;
+        measured.text = fontMetrics().elidedText(full, Qt::ElideRight, width);
+        measured.advance = QFontMetricsF(font()).horizontalAdvance(measured.text);
+        found = m_shown.insert(full, measured);
+    }
+    return *found;
+}
+
 QString ResultsColumn::shownText(int blockNumber) const
 {
-    return fontMetrics().elidedText(fullText(blockNumber), Qt::ElideRight, textWidth());
+    return shown(fullText(blockNumber)).text;
 }
 
 ResultsColumn::RowKind ResultsColumn::rowKind(int blockNumber) const
@@ -286,13 +307,13 @@ void ResultsColumn::paintEvent(QPaintEvent *event)
 
 void ResultsColumn::paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline)
 {
-    const QString text = shownText(blockNumber);
-    if (text.isEmpty())
+    const QString full = fullText(blockNumber);
+    if (full.isEmpty())
         return;
-    const QFontMetricsF fm(font());
-    const qreal x = row.right() + 1 - ResultsRightInset - fm.horizontalAdvance(text);
+    const Shown &text = shown(full);
+    const qreal x = row.right() + 1 - ResultsRightInset - text.advance;
     painter.setPen(colorFor(blockNumber));
-    painter.drawText(QPointF(x, baseline), text);
+    painter.drawText(QPointF(x, baseline), text.text);
 }
 
 void LineColumn::wheelEvent(QWheelEvent *event)

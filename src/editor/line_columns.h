@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QWidget>
 
 class QTextBlock;
@@ -112,6 +114,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    /// A result as the column draws it: elided to the column, and its width.
+    struct Shown {
+        QString text;
+        qreal advance = 0;
+    };
+    /// How `full` is drawn, measured once for each text while the column's
+    /// width and font stay: repainting the rows after a key press then
+    /// shapes each result only to draw it.
+    const Shown &shown(const QString &full) const;
     QString fullText(int blockNumber) const;
     RowKind rowKind(int blockNumber) const;
     int textWidth() const;
@@ -119,6 +130,9 @@ private:
     void updatePointer(const QPoint &pos);
 
     NoteResults *m_results = nullptr;
+    mutable QHash<QString, Shown> m_shown;
+    mutable int m_shownWidth = -1;
+    mutable QFont m_shownFont;
     // The line under the last left press, copied if the release ends there.
     int m_pressedRow = -1;
 };

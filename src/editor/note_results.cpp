@@ -24,7 +24,11 @@ constexpr int FirstSliceDelayMillis = 5;
 constexpr int LinesPerClockCheck = 64;
 
 // How many characters the evaluation reads from the document at once: a few
-// hundred short lines, for a few microseconds of copying.
+// hundred short lines, for a few microseconds of copying. Reading from a new
+// place starts with a short chunk, enough for the lines of one screen, and
+// doubles the chunk each time: a change is shown after reading the lines in
+// view and little more, while the background slices soon read at full size.
+constexpr int FirstChunkChars = 1024;
 constexpr int ReadChunkChars = 8192;
 
 std::u16string_view view(const QString &text)
@@ -100,7 +104,8 @@ bool NoteResults::readChunk()
     const int documentEnd = m_document->characterCount() - 1;
     if (m_readEnd >= documentEnd)
         return false;
-    int end = std::min(documentEnd, m_readEnd + ReadChunkChars);
+    int end = std::min(documentEnd, m_readEnd + m_chunkChars);
+    m_chunkChars = std::min(ReadChunkChars, 2 * m_chunkChars);
     // A chunk never ends between the two halves of a surrogate pair.
     if (end < documentEnd && m_document->characterAt(end - 1).isHighSurrogate())
         ++end;
@@ -124,6 +129,7 @@ bool NoteResults::readNextLine(std::size_t line, QString &text)
         m_readAhead.clear();
         m_readAt = 0;
         m_readEnd = block.position();
+        m_chunkChars = FirstChunkChars;
         m_readLine = line;
         m_readValid = true;
     }

@@ -96,6 +96,7 @@ private:
     QString m_readAhead;
     qsizetype m_readAt = 0;
     int m_readEnd = 0;
+    int m_chunkChars = 0;
     std::size_t m_readLine = 0;
     bool m_readValid = false;
 };
