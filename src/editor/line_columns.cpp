@@ -186,9 +186,13 @@ LineGutter::LineGutter(NoteEditor *editor, QWidget *parent) : LineColumn(editor,
     setObjectName(QStringLiteral("lineGutter"));
     setFont(pixelFont(editor->font(), GutterFontPixels));
     setAccessibleName(QStringLiteral("Line numbers"));
-    auto fit = [this](int lineCount) { setFixedWidth(widthFor(lineCount)); };
-    fit(editor->blockCount());
-    connect(editor, &QPlainTextEdit::blockCountChanged, this, fit);
+    fitLines(editor->blockCount());
+    connect(editor, &QPlainTextEdit::blockCountChanged, this, &LineGutter::fitLines);
+}
+
+void LineGutter::fitLines(int lineCount)
+{
+    setFixedWidth(widthFor(lineCount));
 }
 
 int LineGutter::widthFor(int lineCount) const

@@ -70,6 +70,9 @@ public:
 
     /// The width that shows every number up to `lineCount` whole.
     int widthFor(int lineCount) const;
+    /// Takes that width; the gutter does so itself whenever the editor's
+    /// count of lines changes.
+    void fitLines(int lineCount);
 
 protected:
     void paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline) override;
