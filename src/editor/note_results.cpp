@@ -93,6 +93,14 @@ void NoteResults::evaluateWhile(More more)
     QString text;
     for (; next < lines && more(next) && readNextLine(next, text); ++next) {
         standIns.toNote(text);
+        if (m_inSlice && next % SampleEvery == 0) {
+            QElapsedTimer clock;
+            clock.start();
+            m_evaluator.evaluateNext(view(text));
+            m_sliceCost.sampledEvaluationNanos += clock.nsecsElapsed();
+            ++m_sliceCost.sampledLines;
+            continue;
+        }
         m_evaluator.evaluateNext(view(text));
     }
 }
@@ -212,12 +220,17 @@ void NoteResults::runSlice()
     clock.start();
     constexpr qint64 SliceNanos = qint64(SliceMillis) * 1'000'000;
     int sinceCheck = 0;
+    const std::size_t linesBefore = m_evaluator.lineCount();
+    m_inSlice = true;
     evaluateWhile([&](std::size_t) {
         if (++sinceCheck < LinesPerClockCheck)
             return true;
         sinceCheck = 0;
         return clock.nsecsElapsed() < SliceNanos;
     });
+    m_inSlice = false;
+    m_sliceCost.lines += qint64(m_evaluator.lineCount() - std::min(linesBefore, m_evaluator.lineCount()));
+    m_sliceCost.nanos += clock.nsecsElapsed();
     if (m_evaluator.lineCount() >= size_t(m_document->blockCount()))
         m_sliceTimer->stop();
 }

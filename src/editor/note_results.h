@@ -66,6 +66,18 @@ public:
     /// How many passes have run: one per event-loop turn with changes.
     int evaluationCount() const { return m_evaluationCount; }
 
+    /// What the background slices have cost so far: the lines they evaluated
+    /// and the time they took, reading the lines included; and, for one line
+    /// in SampleEvery, the time of the evaluation alone.
+    struct SliceCost {
+        qint64 lines = 0;
+        qint64 nanos = 0;
+        qint64 sampledLines = 0;
+        qint64 sampledEvaluationNanos = 0;
+    };
+    static constexpr int SampleEvery = 16;
+    SliceCost sliceCost() const { return m_sliceCost; }
+
 signals:
     /// Emitted after each pass, when the lines in view are up to date.
     void evaluated();
@@ -88,6 +100,8 @@ private:
     QTimer *m_passTimer;
     QTimer *m_sliceTimer;
     int m_evaluationCount = 0;
+    SliceCost m_sliceCost;
+    bool m_inSlice = false;
 
     // Text read ahead of the evaluation, so that each line costs no lookup of
     // its block in the document: the line `m_readLine` starts at `m_readAt`
