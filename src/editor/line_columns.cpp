@@ -125,20 +125,6 @@ int LineColumn::rowAt(const QPoint &pos) const
     return hit;
 }
 
-void LineColumn::updateFromLine(int blockNumber)
-{
-    const QRect span = visibleSpan();
-    const int first = m_editor->firstVisibleBlock().blockNumber();
-    int top = span.top();
-    if (blockNumber > first) {
-        const QRect row = rowRect(blockNumber);
-        if (row.isEmpty())
-            return; // below the rows in view
-        top = row.top();
-    }
-    update(0, top, width(), span.bottom() + 1 - top);
-}
-
 std::vector<int> LineColumn::visibleRows() const
 {
     std::vector<int> rows;
@@ -154,14 +140,18 @@ QString LineColumn::rowAccessibleName(int blockNumber) const
     return QStringLiteral("Line %1").arg(blockNumber + 1);
 }
 
-void LineColumn::paintEvent(QPaintEvent *)
+void LineColumn::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setClipRect(visibleSpan());
+        // Only the rows that need it: drawing text shapes it, even where
+        // the paint would not show it.
+        const QRegion dirty = event->region();
         forEachVisibleRow([&](int number, const QRect &row, qreal baseline) {
-            paintRow(painter, number, row, baseline);
+            if (dirty.intersects(row))
+                paintRow(painter, number, row, baseline);
             return true;
         });
     }
@@ -309,14 +299,38 @@ void ResultsColumn::paintEvent(QPaintEvent *event)
     LineColumn::paintEvent(event);
 }
 
+ResultsColumn::Drawn ResultsColumn::drawnFor(int blockNumber) const
+{
+    return {fullText(blockNumber), colorFor(blockNumber).rgba()};
+}
+
+void ResultsColumn::updateChangedFrom(int blockNumber)
+{
+    // Rows drawn long ago are forgotten now and then; a row without a record
+    // counts as changed.
+    constexpr qsizetype MaxKept = 4096;
+    if (m_drawn.size() > MaxKept)
+        m_drawn.clear();
+    const QRect span = visibleSpan();
+    forEachVisibleRow([&](int number, const QRect &row, qreal) {
+        if (number < blockNumber)
+            return true;
+        const auto drawn = m_drawn.constFind(number);
+        if (number == blockNumber || drawn == m_drawn.constEnd() || *drawn != drawnFor(number))
+            update(row.intersected(span));
+        return true;
+    });
+}
+
 void ResultsColumn::paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline)
 {
-    const QString full = fullText(blockNumber);
-    if (full.isEmpty())
+    const Drawn drawn = drawnFor(blockNumber);
+    m_drawn.insert(blockNumber, drawn);
+    if (drawn.text.isEmpty())
         return;
-    const Shown &text = shown(full);
+    const Shown &text = shown(drawn.text);
     const qreal x = row.right() + 1 - ResultsRightInset - text.advance;
-    painter.setPen(colorFor(blockNumber));
+    painter.setPen(QColor::fromRgba(drawn.color));
     painter.drawText(QPointF(x, baseline), text.text);
 }
 

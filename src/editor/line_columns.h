@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRgb>
 #include <QWidget>
 
 class QTextBlock;
@@ -24,9 +25,6 @@ public:
     /// Where the first row of `blockNumber`'s line stands in this column,
     /// or an empty rectangle when that line is out of view.
     QRect rowRect(int blockNumber) const;
-    /// Repaints the rows in view from line `blockNumber` down: what a change
-    /// that starts on that line can alter.
-    void updateFromLine(int blockNumber);
     /// The line whose row holds `pos`, or -1 when none does.
     int rowAt(const QPoint &pos) const;
     /// The lines whose rows are in view, from the top.
@@ -99,6 +97,11 @@ public:
     /// "Line ", the line's number, ": " and its whole result, or "no result".
     QString rowAccessibleName(int blockNumber) const override;
 
+    /// Repaints what a change that starts on line `blockNumber` alters: that
+    /// line's row, and the rows in view below it whose result is no longer
+    /// the one drawn. Their results are evaluated now, as a repaint would.
+    void updateChangedFrom(int blockNumber);
+
     /// Puts the whole result of line `blockNumber` on the clipboard and emits
     /// resultCopied, when that result is a value; otherwise does nothing and
     /// returns false.
@@ -133,6 +136,14 @@ private:
     void updatePointer(const QPoint &pos);
 
     NoteResults *m_results = nullptr;
+    /// What was last drawn on each line's row, and in which colour.
+    struct Drawn {
+        QString text;
+        QRgb color = 0;
+        bool operator==(const Drawn &) const = default;
+    };
+    Drawn drawnFor(int blockNumber) const;
+    QHash<int, Drawn> m_drawn;
     mutable QHash<QString, Shown> m_shown;
     mutable int m_shownWidth = -1;
     mutable QFont m_shownFont;
