@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
 
 #include <functional>
 #include <string>
@@ -12,7 +13,6 @@
 #include "editor/document_text.h"
 #include "engine/calc_engine.h"
 
-class QTextBlock;
 class QTextDocument;
 class QTimer;
 
@@ -88,11 +88,9 @@ private:
     /// Evaluates lines from the first unevaluated one while `more` says so.
     template <typename More>
     void evaluateWhile(More more);
-    /// The note's text of the next line to evaluate, read ahead in chunks
-    /// from where the last line ended; false when there is none.
+    /// The note's text of the next line to evaluate, read from the block
+    /// after the last one read; false when there is none.
     bool readNextLine(std::size_t line, QString &text);
-    /// Reads the next chunk of the document after what was read ahead.
-    bool readChunk();
 
     QTextDocument *m_document;
     NoteEvaluator m_evaluator;
@@ -103,14 +101,10 @@ private:
     SliceCost m_sliceCost;
     bool m_inSlice = false;
 
-    // Text read ahead of the evaluation, so that each line costs no lookup of
-    // its block in the document: the line `m_readLine` starts at `m_readAt`
-    // in `m_readAhead`, which ends at document position `m_readEnd`. Any
-    // change of the document throws it away.
-    QString m_readAhead;
-    qsizetype m_readAt = 0;
-    int m_readEnd = 0;
-    int m_chunkChars = 0;
+    // The block of the next line to evaluate, `m_readLine`, so that each line
+    // costs no lookup of its block by number. Any change of the document
+    // throws it away.
+    QTextBlock m_readBlock;
     std::size_t m_readLine = 0;
     bool m_readValid = false;
 };
