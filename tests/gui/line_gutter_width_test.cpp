@@ -101,12 +101,15 @@ void LineGutterWidthTest::gutterFitsTheLargestNumber()
 
 void LineGutterWidthTest::editingAnyLineInViewKeepsTheLayoutsWidth_data()
 {
-    QTest::addColumn<int>("linesBefore");
-    QTest::addColumn<int>("lines");
-    QTest::newRow("empty, then 2,000 lines") << 1 << 2000;
-    QTest::newRow("empty, then 100,000 lines") << 1 << 100000;
-    QTest::newRow("9 lines, then 20,000 lines") << 9 << 20000;
-    QTest::newRow("20,000 lines, then 2,000 lines") << 20000 << 2000;
+    // The notes opened one after the other, by their number of lines.
+    QTest::addColumn<QList<int>>("opened");
+    QTest::newRow("empty, then 2,000 lines") << QList<int>{1, 2000};
+    QTest::newRow("empty, then 100,000 lines") << QList<int>{1, 100000};
+    QTest::newRow("9 lines, then 20,000 lines") << QList<int>{9, 20000};
+    QTest::newRow("20,000 lines, then 2,000 lines") << QList<int>{20000, 2000};
+    // A note of one line, then one that leaves the gutter as it is: the
+    // editor's width does not change in between.
+    QTest::newRow("9 lines, 1 line, then 900 lines") << QList<int>{9, 1, 900};
 }
 
 void LineGutterWidthTest::editingAnyLineInViewKeepsTheLayoutsWidth()
@@ -115,8 +118,8 @@ void LineGutterWidthTest::editingAnyLineInViewKeepsTheLayoutsWidth()
     // width, whatever the lines hold. A layout that kept a record of its
     // widest line would change it here, and to find the next widest line when
     // that one gets narrower it would look through every line of the note.
-    QFETCH(int, linesBefore);
-    QFETCH(int, lines);
+    QFETCH(QList<int>, opened);
+    const int lines = opened.last();
     TallyleafPage page;
     page.resize(700, 760);
     page.show();
@@ -131,9 +134,10 @@ void LineGutterWidthTest::editingAnyLineInViewKeepsTheLayoutsWidth()
         }
         return note;
     };
-    page.setTextAndCursor(noteOf(linesBefore), 0);
-    QTest::qWait(1);
-    page.setTextAndCursor(noteOf(lines), 0);
+    for (const int count : opened) {
+        page.setTextAndCursor(noteOf(count), 0);
+        QTest::qWait(1);
+    }
     QTRY_COMPARE(page.gutter()->width(), page.gutter()->widthFor(lines));
     QTRY_VERIFY(page.resultsComplete());
     NoteEditor *editor = page.editor();
