@@ -47,6 +47,7 @@
 #include "app/tallyleaf_page.h"
 #include "editor/line_columns.h"
 #include "editor/note_editor.h"
+#include "editor/note_results.h"
 #include "sample_note.h"
 #include "style/theme.h"
 #include "window_bench_report.h"
@@ -119,6 +120,10 @@ public:
     virtual int evaluationCount() const { return 0; }
     virtual bool evaluates() const { return false; }
     virtual bool resultsComplete() const { return true; }
+    /// Lines evaluated in the background so far, the time that took, and the
+    /// evaluation's own time over the sampled lines; nothing where nothing
+    /// evaluates.
+    virtual tallyleaf::NoteResults::SliceCost sliceCost() const { return {}; }
     /// The widget that shows the results, painted after a change; none where
     /// there are no results.
     virtual QWidget *resultsWidget() { return nullptr; }
@@ -139,6 +144,7 @@ public:
     int evaluationCount() const override { return m_page.evaluationCount(); }
     bool evaluates() const override { return true; }
     bool resultsComplete() const override { return m_page.resultsComplete(); }
+    tallyleaf::NoteResults::SliceCost sliceCost() const override { return m_page.noteResults()->sliceCost(); }
     QWidget *resultsWidget() override { return m_page.resultsColumn(); }
 
 private:
@@ -317,7 +323,18 @@ std::unique_ptr<Paints> loadAndReport(Subject &subject, const QString &text)
     const Clock::time_point t0 = Clock::now();
     subject.load(text);
     printFigure("load", untilPainted(*paints, before, t0));
+    const tallyleaf::NoteResults::SliceCost costBefore = subject.sliceCost();
     printTurns("load", watchTurns(subject, Clock::now() + std::chrono::milliseconds(int(WatchMillis))));
+    // What a line costs in the slices that evaluate the note after the load:
+    // all told, reading it from the document included, and the engine's
+    // evaluation alone.
+    const tallyleaf::NoteResults::SliceCost cost = subject.sliceCost();
+    if (cost.lines > costBefore.lines) {
+        printFigure("load.sliceNsPerLine", double(cost.nanos - costBefore.nanos) / double(cost.lines - costBefore.lines));
+        if (cost.sampledLines > costBefore.sampledLines)
+            printFigure("load.engineNsPerLine", double(cost.sampledEvaluationNanos - costBefore.sampledEvaluationNanos)
+                                                   / double(cost.sampledLines - costBefore.sampledLines));
+    }
     return paints;
 }
 

@@ -148,6 +148,11 @@ inline std::string noteTables(const std::vector<NoteRow> &rows)
         out += triple(row.page, row.bare, "memory", "MiB");
         out += " |\n";
     }
+    out += "\nBackground evaluation after the load, per line: all told in the slices (reading the line from the "
+           "document included) and the engine's evaluation alone (one line in 16 timed):\n\n";
+    for (const NoteRow &row : rows)
+        out += "- " + withThousands(row.lines) + " lines: " + cell(row.page, "load.sliceNsPerLine", "ns") + " a line, of which "
+            + cell(row.page, "load.engineNsPerLine", "ns") + " in the engine\n";
     out += "\nWidth of each edited line with the typed \"7\" (the note's widest line in px, from the page's "
            "process):\n\n";
     for (const NoteRow &row : rows) {

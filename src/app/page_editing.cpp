@@ -4,6 +4,7 @@
 
 #include "app/tallyleaf_page.h"
 
+#include <QLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -153,7 +154,17 @@ bool TallyleafPage::copyActiveLineResult()
 void TallyleafPage::setTextAndCursor(const QString &newText, qsizetype offset)
 {
     // A whole new note (New, Open): the old one's undo history goes with it.
-    m_editor->setPlainText(documenttext::startNote(*m_editor->document(), newText));
+    const QString held = documenttext::startNote(*m_editor->document(), newText);
+    // A note with more lines may need a wider gutter, which narrows the
+    // editor, and each change of the editor's width lays out every line of
+    // the note again. Widening the gutter before the text goes in does that
+    // for the shorter note; a shorter note narrows it once it is in.
+    const int lineCount = int(held.count(u'\n')) + 1;
+    if (lineCount > m_editor->blockCount()) {
+        m_gutter->fitLines(lineCount);
+        m_gutter->parentWidget()->layout()->activate();
+    }
+    m_editor->setPlainText(held);
     placeCursor(std::clamp<qsizetype>(offset, 0, newText.size()));
 }
 

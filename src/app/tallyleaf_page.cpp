@@ -60,11 +60,12 @@ TallyleafPage::TallyleafPage(std::unique_ptr<NoteStorage> storage, QWidget *pare
     // The columns need no repaint after an evaluation: they paint from the
     // note as it is, evaluating the rows they show. A change can alter the
     // result of its own line and of every line below it, also where the
-    // editor has nothing to repaint, so the results column repaints those
-    // rows with every change, in the same frame as the editor.
+    // editor has nothing to repaint, so with every change the results column
+    // repaints that line's row and the rows below whose result changed, in
+    // the same frame as the editor.
     connect(m_noteResults, &NoteResults::evaluated, this, &TallyleafPage::evaluated);
     connect(m_editor->document(), &QTextDocument::contentsChange, m_resultsColumn, [this](int position) {
-        m_resultsColumn->updateFromLine(m_editor->document()->findBlock(std::max(0, position - 1)).blockNumber());
+        m_resultsColumn->updateChangedFrom(m_editor->document()->findBlock(std::max(0, position - 1)).blockNumber());
     });
 
     // The caption's marker follows the document's modified flag, which undo

@@ -125,20 +125,6 @@ int LineColumn::rowAt(const QPoint &pos) const
     return hit;
 }
 
-void LineColumn::updateFromLine(int blockNumber)
-{
-    const QRect span = visibleSpan();
-    const int first = m_editor->firstVisibleBlock().blockNumber();
-    int top = span.top();
-    if (blockNumber > first) {
-        const QRect row = rowRect(blockNumber);
-        if (row.isEmpty())
-            return; // below the rows in view
-        top = row.top();
-    }
-    update(0, top, width(), span.bottom() + 1 - top);
-}
-
 std::vector<int> LineColumn::visibleRows() const
 {
     std::vector<int> rows;
@@ -154,14 +140,18 @@ QString LineColumn::rowAccessibleName(int blockNumber) const
     return QStringLiteral("Line %1").arg(blockNumber + 1);
 }
 
-void LineColumn::paintEvent(QPaintEvent *)
+void LineColumn::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setClipRect(visibleSpan());
+        // Only the rows that need it: drawing text shapes it, even where
+        // the paint would not show it.
+        const QRegion dirty = event->region();
         forEachVisibleRow([&](int number, const QRect &row, qreal baseline) {
-            paintRow(painter, number, row, baseline);
+            if (dirty.intersects(row))
+                paintRow(painter, number, row, baseline);
             return true;
         });
     }
@@ -186,9 +176,13 @@ LineGutter::LineGutter(NoteEditor *editor, QWidget *parent) : LineColumn(editor,
     setObjectName(QStringLiteral("lineGutter"));
     setFont(pixelFont(editor->font(), GutterFontPixels));
     setAccessibleName(QStringLiteral("Line numbers"));
-    auto fit = [this](int lineCount) { setFixedWidth(widthFor(lineCount)); };
-    fit(editor->blockCount());
-    connect(editor, &QPlainTextEdit::blockCountChanged, this, fit);
+    fitLines(editor->blockCount());
+    connect(editor, &QPlainTextEdit::blockCountChanged, this, &LineGutter::fitLines);
+}
+
+void LineGutter::fitLines(int lineCount)
+{
+    setFixedWidth(widthFor(lineCount));
 }
 
 int LineGutter::widthFor(int lineCount) const
@@ -237,9 +231,30 @@ int ResultsColumn::textWidth() const
     return width() - 1 - ResultsLeftInset - ResultsRightInset;
 }
 
+const ResultsColumn::Shown &ResultsColumn::shown(const QString &full) const
+{
+    // Results are short and repeat little from one screen to the next; the
+    // measures are kept for a few screens' worth of rows.
+    constexpr qsizetype MaxKept = 4096;
+    const int width = textWidth();
+    if (width != m_shownWidth || font() != m_shownFont || m_shown.size() >= MaxKept) {
+        m_shown.clear();
+        m_shownWidth = width;
+        m_shownFont = font();
+    }
+    auto found = m_shown.find(full);
+    if (found == m_shown.end()) {
+        Shown measured;
+        measured.text = fontMetrics().elidedText(full, Qt::ElideRight, width);
+        measured.advance = QFontMetricsF(font()).horizontalAdvance(measured.text);
+        found = m_shown.insert(full, measured);
+    }
+    return *found;
+}
+
 QString ResultsColumn::shownText(int blockNumber) const
 {
-    return fontMetrics().elidedText(fullText(blockNumber), Qt::ElideRight, textWidth());
+    return shown(fullText(blockNumber)).text;
 }
 
 ResultsColumn::RowKind ResultsColumn::rowKind(int blockNumber) const
@@ -284,15 +299,39 @@ void ResultsColumn::paintEvent(QPaintEvent *event)
     LineColumn::paintEvent(event);
 }
 
+ResultsColumn::Drawn ResultsColumn::drawnFor(int blockNumber) const
+{
+    return {fullText(blockNumber), colorFor(blockNumber).rgba()};
+}
+
+void ResultsColumn::updateChangedFrom(int blockNumber)
+{
+    // Rows drawn long ago are forgotten now and then; a row without a record
+    // counts as changed.
+    constexpr qsizetype MaxKept = 4096;
+    if (m_drawn.size() > MaxKept)
+        m_drawn.clear();
+    const QRect span = visibleSpan();
+    forEachVisibleRow([&](int number, const QRect &row, qreal) {
+        if (number < blockNumber)
+            return true;
+        const auto drawn = m_drawn.constFind(number);
+        if (number == blockNumber || drawn == m_drawn.constEnd() || *drawn != drawnFor(number))
+            update(row.intersected(span));
+        return true;
+    });
+}
+
 void ResultsColumn::paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline)
 {
-    const QString text = shownText(blockNumber);
-    if (text.isEmpty())
+    const Drawn drawn = drawnFor(blockNumber);
+    m_drawn.insert(blockNumber, drawn);
+    if (drawn.text.isEmpty())
         return;
-    const QFontMetricsF fm(font());
-    const qreal x = row.right() + 1 - ResultsRightInset - fm.horizontalAdvance(text);
-    painter.setPen(colorFor(blockNumber));
-    painter.drawText(QPointF(x, baseline), text);
+    const Shown &text = shown(drawn.text);
+    const qreal x = row.right() + 1 - ResultsRightInset - text.advance;
+    painter.setPen(QColor::fromRgba(drawn.color));
+    painter.drawText(QPointF(x, baseline), text.text);
 }
 
 void LineColumn::wheelEvent(QWheelEvent *event)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFont>
+#include <QHash>
+#include <QRgb>
 #include <QWidget>
 
 class QTextBlock;
@@ -22,9 +25,6 @@ public:
     /// Where the first row of `blockNumber`'s line stands in this column,
     /// or an empty rectangle when that line is out of view.
     QRect rowRect(int blockNumber) const;
-    /// Repaints the rows in view from line `blockNumber` down: what a change
-    /// that starts on that line can alter.
-    void updateFromLine(int blockNumber);
     /// The line whose row holds `pos`, or -1 when none does.
     int rowAt(const QPoint &pos) const;
     /// The lines whose rows are in view, from the top.
@@ -68,6 +68,9 @@ public:
 
     /// The width that shows every number up to `lineCount` whole.
     int widthFor(int lineCount) const;
+    /// Takes that width; the gutter does so itself whenever the editor's
+    /// count of lines changes.
+    void fitLines(int lineCount);
 
 protected:
     void paintRow(QPainter &painter, int blockNumber, const QRect &row, qreal baseline) override;
@@ -94,6 +97,11 @@ public:
     /// "Line ", the line's number, ": " and its whole result, or "no result".
     QString rowAccessibleName(int blockNumber) const override;
 
+    /// Repaints what a change that starts on line `blockNumber` alters: that
+    /// line's row, and the rows in view below it whose result is no longer
+    /// the one drawn. Their results are evaluated now, as a repaint would.
+    void updateChangedFrom(int blockNumber);
+
     /// Puts the whole result of line `blockNumber` on the clipboard and emits
     /// resultCopied, when that result is a value; otherwise does nothing and
     /// returns false.
@@ -112,6 +120,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    /// A result as the column draws it: elided to the column, and its width.
+    struct Shown {
+        QString text;
+        qreal advance = 0;
+    };
+    /// How `full` is drawn, measured once for each text while the column's
+    /// width and font stay: repainting the rows after a key press then
+    /// shapes each result only to draw it.
+    const Shown &shown(const QString &full) const;
     QString fullText(int blockNumber) const;
     RowKind rowKind(int blockNumber) const;
     int textWidth() const;
@@ -119,6 +136,17 @@ private:
     void updatePointer(const QPoint &pos);
 
     NoteResults *m_results = nullptr;
+    /// What was last drawn on each line's row, and in which colour.
+    struct Drawn {
+        QString text;
+        QRgb color = 0;
+        bool operator==(const Drawn &) const = default;
+    };
+    Drawn drawnFor(int blockNumber) const;
+    QHash<int, Drawn> m_drawn;
+    mutable QHash<QString, Shown> m_shown;
+    mutable int m_shownWidth = -1;
+    mutable QFont m_shownFont;
     // The line under the last left press, copied if the release ends there.
     int m_pressedRow = -1;
 };

@@ -75,6 +75,18 @@ Stretches stretchesOf(const QString &text, const QFont &font)
     return result;
 }
 
+/// Places a screen line below those above it, `height` high so far, as the
+/// plain layout does, and adds its height.
+void placeLine(QTextLine &line, qreal available, qreal margin, qreal &height)
+{
+    line.setLeadingIncluded(true);
+    line.setLineWidth(available);
+    line.setPosition(QPointF(margin, height));
+    height += line.height();
+    if (line.leading() < 0)
+        height += qCeil(line.leading());
+}
+
 } // namespace
 
 LongLineLayout::LongLineLayout(QTextDocument *document, std::function<qreal()> textWidth)
@@ -82,7 +94,7 @@ LongLineLayout::LongLineLayout(QTextDocument *document, std::function<qreal()> t
 {
 }
 
-bool LongLineLayout::lays(const QTextBlock &block) const
+bool LongLineLayout::wrapsLong(const QTextBlock &block) const
 {
     const QTextOption option = document()->defaultTextOption();
     return block.isValid() && block.length() > LongLineLength && block.layout()->preeditAreaText().isEmpty()
@@ -92,7 +104,7 @@ bool LongLineLayout::lays(const QTextBlock &block) const
 
 QRectF LongLineLayout::blockBoundingRect(const QTextBlock &block) const
 {
-    if (block.isValid() && block.layout()->lineCount() == 0 && lays(block))
+    if (block.isValid() && block.layout()->lineCount() == 0)
         layOut(block);
     return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
@@ -102,9 +114,9 @@ void LongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     QTextDocument *doc = document();
     const QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(qMax(0, from + charsRemoved + charsAdded - 1));
-    if (first == last && doc->blockCount() == m_blockCount && lays(first)) {
-        // A change inside one long line: lay it out again and tell the views
-        // what changed, as the plain layout does.
+    if (first == last && doc->blockCount() == m_blockCount && first.isValid() && first.length() > 0) {
+        // A change inside one line: lay it out again and tell the views what
+        // changed, as the plain layout does.
         const qreal heightBefore = blockBoundingRect(first).height();
         layOut(first);
         if (blockBoundingRect(first).height() == heightBefore)
@@ -118,6 +130,47 @@ void LongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 }
 
 void LongLineLayout::layOut(const QTextBlock &block) const
+{
+    if (wrapsLong(block))
+        layOutLong(block);
+    else
+        layOutPlain(block);
+}
+
+void LongLineLayout::layOutPlain(const QTextBlock &block) const
+{
+    // The plain layout's own steps: one screen line after another at the
+    // layout's text width, or unbounded without one.
+    QTextDocument *doc = document();
+    const qreal margin = doc->documentMargin();
+    const QTextOption option = doc->defaultTextOption();
+    QTextLayout *layout = block.layout();
+    layout->setTextOption(option);
+    qreal extraMargin = 0;
+    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        extraMargin = QFontMetrics(block.charFormat().font()).horizontalAdvance(QChar(0x21B5));
+    qreal available = m_textWidth();
+    if (available <= 0)
+        available = qreal(INT_MAX);
+    available -= 2 * margin + extraMargin;
+    layout->beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine())
+        placeLine(line, available, margin, height);
+    layout->endLayout();
+    settleLineCount(block);
+}
+
+void LongLineLayout::settleLineCount(const QTextBlock &block) const
+{
+    QTextDocument *doc = document();
+    const int linesBefore = doc->lineCount();
+    const_cast<QTextBlock &>(block).setLineCount(block.isVisible() ? block.layout()->lineCount() : 0);
+    if (doc->lineCount() != linesBefore)
+        emit const_cast<LongLineLayout *>(this)->documentSizeChanged(documentSize());
+}
+
+void LongLineLayout::layOutLong(const QTextBlock &block) const
 {
     QTextDocument *doc = document();
     const qreal margin = doc->documentMargin();
@@ -145,12 +198,7 @@ void LongLineLayout::layOut(const QTextBlock &block) const
             QTextLine line = layout->createLine();
             if (!line.isValid())
                 break;
-            line.setLeadingIncluded(true);
-            line.setLineWidth(available);
-            line.setPosition(QPointF(margin, height));
-            height += line.height();
-            if (line.leading() < 0)
-                height += qCeil(line.leading());
+            placeLine(line, available, margin, height);
             lineStart = line.textStart() + line.textLength();
             // Broken anywhere, the screen line must end inside the stretch:
             // then the stretch did not fit, and wrapping at word boundaries
@@ -166,11 +214,7 @@ void LongLineLayout::layOut(const QTextBlock &block) const
             break;
         plainOnly = true;
     }
-
-    const int linesBefore = doc->lineCount();
-    const_cast<QTextBlock &>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
-    if (doc->lineCount() != linesBefore)
-        emit const_cast<LongLineLayout *>(this)->documentSizeChanged(documentSize());
+    settleLineCount(block);
 }
 
 } // namespace tallyleaf

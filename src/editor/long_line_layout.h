@@ -8,7 +8,16 @@
 namespace tallyleaf {
 
 /// The editor's document layout: the plain editor's own, except that a long
-/// line is wrapped in time proportional to its length.
+/// line is wrapped in time proportional to its length, and that it keeps no
+/// record of the widest line.
+///
+/// The plain layout notes the widest line it has laid out, for a horizontal
+/// scroll bar that a wrapping editor never shows, and when that line gets
+/// narrower it looks through every line of the note for the next widest,
+/// making a layout object for each one. Which line holds that record depends
+/// on what was laid out before the last change of the editor's width, so in a
+/// long note a key press on some line could take seconds. Here every line is
+/// laid out the way the plain layout does it, minus that record.
 ///
 /// Wrapping at word boundaries measures, for each screen line, the whole
 /// stretch of text up to the next place where the line may break, and only
@@ -36,8 +45,14 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    bool lays(const QTextBlock &block) const;
+    /// Whether `block` is laid out by the long-line wrapping.
+    bool wrapsLong(const QTextBlock &block) const;
     void layOut(const QTextBlock &block) const;
+    void layOutLong(const QTextBlock &block) const;
+    void layOutPlain(const QTextBlock &block) const;
+    /// Sets the block's count of screen lines and tells the views when the
+    /// note's count changed.
+    void settleLineCount(const QTextBlock &block) const;
 
     std::function<qreal()> m_textWidth;
     int m_blockCount = 1;

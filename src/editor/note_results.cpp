@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,10 +21,6 @@ constexpr int FirstSliceDelayMillis = 5;
 // How many lines a slice evaluates between two looks at the clock: a few
 // tens of microseconds of work, so a slice overruns its time by little.
 constexpr int LinesPerClockCheck = 64;
-
-// How many characters the evaluation reads from the document at once: a few
-// hundred short lines, for a few microseconds of copying.
-constexpr int ReadChunkChars = 8192;
 
 std::u16string_view view(const QString &text)
 {
@@ -89,55 +84,30 @@ void NoteResults::evaluateWhile(More more)
     QString text;
     for (; next < lines && more(next) && readNextLine(next, text); ++next) {
         standIns.toNote(text);
+        if (m_inSlice && next % SampleEvery == 0) {
+            QElapsedTimer clock;
+            clock.start();
+            m_evaluator.evaluateNext(view(text));
+            m_sliceCost.sampledEvaluationNanos += clock.nsecsElapsed();
+            ++m_sliceCost.sampledLines;
+            continue;
+        }
         m_evaluator.evaluateNext(view(text));
     }
-}
-
-bool NoteResults::readChunk()
-{
-    // The last character of the document is the end of its last block, not
-    // part of the note.
-    const int documentEnd = m_document->characterCount() - 1;
-    if (m_readEnd >= documentEnd)
-        return false;
-    int end = std::min(documentEnd, m_readEnd + ReadChunkChars);
-    // A chunk never ends between the two halves of a surrogate pair.
-    if (end < documentEnd && m_document->characterAt(end - 1).isHighSurrogate())
-        ++end;
-    QTextCursor cursor(m_document);
-    cursor.setPosition(m_readEnd);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    m_readAhead.remove(0, m_readAt);
-    m_readAt = 0;
-    m_readAhead += cursor.selectedText();
-    m_readEnd = end;
-    return true;
 }
 
 bool NoteResults::readNextLine(std::size_t line, QString &text)
 {
     if (!m_readValid || m_readLine != line) {
         // One lookup of the block, then the lines follow one another.
-        const QTextBlock block = m_document->findBlockByNumber(int(line));
-        if (!block.isValid())
-            return false;
-        m_readAhead.clear();
-        m_readAt = 0;
-        m_readEnd = block.position();
+        m_readBlock = m_document->findBlockByNumber(int(line));
         m_readLine = line;
         m_readValid = true;
     }
-    qsizetype end = m_readAhead.indexOf(QChar::ParagraphSeparator, m_readAt);
-    while (end < 0) {
-        const qsizetype searched = m_readAhead.size() - m_readAt;
-        if (!readChunk()) {
-            end = m_readAhead.size(); // the last line: it ends with the document
-            break;
-        }
-        end = m_readAhead.indexOf(QChar::ParagraphSeparator, m_readAt + searched);
-    }
-    text = m_readAhead.mid(m_readAt, end - m_readAt);
-    m_readAt = std::min(end + 1, m_readAhead.size());
+    if (!m_readBlock.isValid())
+        return false;
+    text = m_readBlock.text();
+    m_readBlock = m_readBlock.next();
     ++m_readLine;
     return true;
 }
@@ -206,12 +176,17 @@ void NoteResults::runSlice()
     clock.start();
     constexpr qint64 SliceNanos = qint64(SliceMillis) * 1'000'000;
     int sinceCheck = 0;
+    const std::size_t linesBefore = m_evaluator.lineCount();
+    m_inSlice = true;
     evaluateWhile([&](std::size_t) {
         if (++sinceCheck < LinesPerClockCheck)
             return true;
         sinceCheck = 0;
         return clock.nsecsElapsed() < SliceNanos;
     });
+    m_inSlice = false;
+    m_sliceCost.lines += qint64(m_evaluator.lineCount() - std::min(linesBefore, m_evaluator.lineCount()));
+    m_sliceCost.nanos += clock.nsecsElapsed();
     if (m_evaluator.lineCount() >= size_t(m_document->blockCount()))
         m_sliceTimer->stop();
 }

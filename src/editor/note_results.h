@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
 
 #include <functional>
 #include <string>
@@ -12,7 +13,6 @@
 #include "editor/document_text.h"
 #include "engine/calc_engine.h"
 
-class QTextBlock;
 class QTextDocument;
 class QTimer;
 
@@ -66,6 +66,18 @@ public:
     /// How many passes have run: one per event-loop turn with changes.
     int evaluationCount() const { return m_evaluationCount; }
 
+    /// What the background slices have cost so far: the lines they evaluated
+    /// and the time they took, reading the lines included; and, for one line
+    /// in SampleEvery, the time of the evaluation alone.
+    struct SliceCost {
+        qint64 lines = 0;
+        qint64 nanos = 0;
+        qint64 sampledLines = 0;
+        qint64 sampledEvaluationNanos = 0;
+    };
+    static constexpr int SampleEvery = 16;
+    SliceCost sliceCost() const { return m_sliceCost; }
+
 signals:
     /// Emitted after each pass, when the lines in view are up to date.
     void evaluated();
@@ -76,11 +88,9 @@ private:
     /// Evaluates lines from the first unevaluated one while `more` says so.
     template <typename More>
     void evaluateWhile(More more);
-    /// The note's text of the next line to evaluate, read ahead in chunks
-    /// from where the last line ended; false when there is none.
+    /// The note's text of the next line to evaluate, read from the block
+    /// after the last one read; false when there is none.
     bool readNextLine(std::size_t line, QString &text);
-    /// Reads the next chunk of the document after what was read ahead.
-    bool readChunk();
 
     QTextDocument *m_document;
     NoteEvaluator m_evaluator;
@@ -88,14 +98,13 @@ private:
     QTimer *m_passTimer;
     QTimer *m_sliceTimer;
     int m_evaluationCount = 0;
+    SliceCost m_sliceCost;
+    bool m_inSlice = false;
 
-    // Text read ahead of the evaluation, so that each line costs no lookup of
-    // its block in the document: the line `m_readLine` starts at `m_readAt`
-    // in `m_readAhead`, which ends at document position `m_readEnd`. Any
-    // change of the document throws it away.
-    QString m_readAhead;
-    qsizetype m_readAt = 0;
-    int m_readEnd = 0;
+    // The block of the next line to evaluate, `m_readLine`, so that each line
+    // costs no lookup of its block by number. Any change of the document
+    // throws it away.
+    QTextBlock m_readBlock;
     std::size_t m_readLine = 0;
     bool m_readValid = false;
 };

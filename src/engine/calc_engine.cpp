@@ -150,7 +150,14 @@ LineOutcome NoteEvaluator::outcome(std::size_t index) const noexcept
 LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
 {
     if (m_keepHistory && m_values.size() >= m_nextCheckpoint) {
-        m_checkpoints.push_back({m_values.size(), m_assignments.size(), m_variables.save()});
+        // A checkpoint dropped by rewind() is filled again in place: its
+        // table keeps its room, so going back and forth allocates nothing.
+        if (m_checkpointCount == m_checkpoints.size())
+            m_checkpoints.emplace_back();
+        Checkpoint &checkpoint = m_checkpoints[m_checkpointCount++];
+        checkpoint.line = m_values.size();
+        checkpoint.assignments = m_assignments.size();
+        m_variables.saveInto(checkpoint.variables);
         scheduleCheckpoint();
     }
     // Most lines read as one expression as a whole, or as an assignment of
@@ -218,7 +225,7 @@ LineOutcome NoteEvaluator::settle(std::optional<double> value, const std::u16str
 
 void NoteEvaluator::scheduleCheckpoint()
 {
-    const std::size_t last = m_checkpoints.empty() ? 0 : m_checkpoints.back().line;
+    const std::size_t last = m_checkpointCount == 0 ? 0 : m_checkpoints[m_checkpointCount - 1].line;
     m_nextCheckpoint = std::max(m_values.size(), last + std::max(MinCheckpointInterval, m_variables.tableSize()));
 }
 
@@ -229,14 +236,15 @@ void NoteEvaluator::rewind(std::size_t index)
     if (!m_keepHistory)
         index = 0;
     m_values.resize(index);
-    while (!m_checkpoints.empty() && m_checkpoints.back().line > index)
-        m_checkpoints.pop_back();
+    while (m_checkpointCount > 0 && m_checkpoints[m_checkpointCount - 1].line > index)
+        --m_checkpointCount;
     std::size_t replayFrom = 0;
-    if (m_checkpoints.empty()) {
+    if (m_checkpointCount == 0) {
         m_variables.clear();
     } else {
-        m_variables.restore(m_checkpoints.back().variables);
-        replayFrom = m_checkpoints.back().assignments;
+        const Checkpoint &checkpoint = m_checkpoints[m_checkpointCount - 1];
+        m_variables.restore(checkpoint.variables);
+        replayFrom = checkpoint.assignments;
     }
     // The names are in the map's buffer already, so setting them again adds
     // nothing to it and the views stay valid.

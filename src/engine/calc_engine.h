@@ -88,7 +88,10 @@ private:
     std::vector<double> m_values; ///< a finite value, or one of two NaNs for none and error
     VariableMap m_variables;
     std::vector<Assignment> m_assignments;
+    /// The checkpoints in force are the first m_checkpointCount; those after
+    /// them were dropped by rewind() and keep their storage for reuse.
     std::vector<Checkpoint> m_checkpoints;
+    std::size_t m_checkpointCount = 0;
     bool m_keepHistory;
     std::size_t m_nextCheckpoint = MinCheckpointInterval;
     std::u16string m_substituted;

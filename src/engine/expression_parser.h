@@ -100,9 +100,11 @@ public:
     Saved save() const
     {
         Saved saved;
-        saved.m_table = m_table;
+        saveInto(saved);
         return saved;
     }
+    /// The same into an existing state, whose room is reused.
+    void saveInto(Saved &saved) const { saved.m_table = m_table; }
     /// Back to the names and values of `saved`, which this map made. The
     /// table keeps its present size when it has grown since.
     void restore(const Saved &saved);

@@ -5,6 +5,8 @@
 // the one a fresh evaluation of the whole note gives.
 
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -117,6 +119,16 @@ QList<int> rowsInView(TallyleafPage &page)
         rows << b.blockNumber();
     }
     return rows;
+}
+
+/// What `widget` shows on screen now: the window's pixels where it is, not a
+/// fresh rendering of it.
+QImage onScreen(QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage();
 }
 
 } // namespace
@@ -375,6 +387,55 @@ private slots:
         QCOMPARE(page->results(), original);
         page->editor()->redo();
         QVERIFY(matchesFreshEvaluation(*page, QStringLiteral("after redoing the paste")));
+    }
+
+    void theRowsOnScreenShowTheNewResults_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("typed");
+        // A change repaints its own row and the rows below whose result it
+        // alters: the rows that need no repaint must show the right result
+        // all the same.
+        QTest::newRow("a name used below gets a new value") << 0 << 1 << QStringLiteral("5");
+        QTest::newRow("a name used below fails") << 0 << 1 << QStringLiteral("1/0");
+        QTest::newRow("a line named by a reference below") << 2 << 0 << QStringLiteral("7");
+        QTest::newRow("a line a reference at the end names") << 6 << 0 << QStringLiteral("7");
+        QTest::newRow("a comment nothing uses") << 8 << 0 << QStringLiteral("7");
+        QTest::newRow("a line becomes text") << 2 << 2 << QStringLiteral("ten");
+        QTest::newRow("a line break shifts the references") << 3 << 0 << QStringLiteral("\n4");
+        QTest::newRow("two lines become one") << 4 << -1 << QString();
+    }
+
+    void theRowsOnScreenShowTheNewResults()
+    {
+        QFETCH(int, line);
+        QFETCH(int, removed);
+        QFETCH(QString, typed);
+        const QString note = QStringLiteral("rate = 2\nrate * 3\n10\n$3 + rate\n$2 * 2\ntotal = $4 + $5\n1 + 1\n"
+                                            "total / rate\n// rate = 9\nlabel: $3 * 10\n$3 + $7");
+        auto page = makePage(note);
+        QTRY_VERIFY(page->resultsComplete());
+        QTest::qWait(20);
+        if (removed < 0) {
+            // Backspace at the start of the line joins it to the one above.
+            placeCursor(*page, blockStart(*page, line));
+            page->backspace();
+        } else {
+            placeCursor(*page, blockEnd(*page, line));
+            for (int i = 0; i < removed; ++i)
+                page->backspace();
+            page->insert(typed);
+        }
+        QTRY_VERIFY(page->resultsComplete());
+        QTest::qWait(20);
+
+        auto fresh = makePage(page->text());
+        QTRY_VERIFY(fresh->resultsComplete());
+        QTest::qWait(20);
+        const QImage shown = onScreen(page->resultsColumn());
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown, onScreen(fresh->resultsColumn()));
     }
 
     void theRestCompletesWhileIdle()

@@ -6,10 +6,12 @@
 #include "editor/note_editor.h"
 #include "app/tallyleaf_page.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 
 using namespace tallyleaf;
 
@@ -35,6 +37,8 @@ class LineGutterWidthTest : public QObject {
 private slots:
     void gutterFitsTheLargestNumber_data();
     void gutterFitsTheLargestNumber();
+    void editingAnyLineInViewKeepsTheLayoutsWidth_data();
+    void editingAnyLineInViewKeepsTheLayoutsWidth();
 };
 
 void LineGutterWidthTest::gutterFitsTheLargestNumber_data()
@@ -93,6 +97,69 @@ void LineGutterWidthTest::gutterFitsTheLargestNumber()
     // Back to a short note, back to the narrow gutter.
     page.setTextAndCursor(QStringLiteral("1+1"), 0);
     QTRY_COMPARE(gutter->width(), LineGutter::Width);
+}
+
+void LineGutterWidthTest::editingAnyLineInViewKeepsTheLayoutsWidth_data()
+{
+    // The notes opened one after the other, by their number of lines.
+    QTest::addColumn<QList<int>>("opened");
+    QTest::newRow("empty, then 2,000 lines") << QList<int>{1, 2000};
+    QTest::newRow("empty, then 100,000 lines") << QList<int>{1, 100000};
+    QTest::newRow("9 lines, then 20,000 lines") << QList<int>{9, 20000};
+    QTest::newRow("20,000 lines, then 2,000 lines") << QList<int>{20000, 2000};
+    // A note of one line, then one that leaves the gutter as it is: the
+    // editor's width does not change in between.
+    QTest::newRow("9 lines, 1 line, then 900 lines") << QList<int>{9, 1, 900};
+}
+
+void LineGutterWidthTest::editingAnyLineInViewKeepsTheLayoutsWidth()
+{
+    // The editor wraps its lines, so the width of its layout is the text's
+    // width, whatever the lines hold. A layout that kept a record of its
+    // widest line would change it here, and to find the next widest line when
+    // that one gets narrower it would look through every line of the note.
+    QFETCH(QList<int>, opened);
+    const int lines = opened.last();
+    TallyleafPage page;
+    page.resize(700, 760);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto noteOf = [](int count) {
+        QString note;
+        for (int i = 1; i <= count; ++i) {
+            // Lines of several widths, the widest ones near the top.
+            note += i % 7 == 3 ? QStringLiteral("total = 1234567 * 89 + %1").arg(i) : QString::number(i % 50);
+            if (i < count)
+                note += u'\n';
+        }
+        return note;
+    };
+    for (const int count : opened) {
+        page.setTextAndCursor(noteOf(count), 0);
+        QTest::qWait(1);
+    }
+    QTRY_COMPARE(page.gutter()->width(), page.gutter()->widthFor(lines));
+    QTRY_VERIFY(page.resultsComplete());
+    NoteEditor *editor = page.editor();
+    const QAbstractTextDocumentLayout *layout = editor->document()->documentLayout();
+    const qreal width = layout->documentSize().width();
+
+    const std::vector<int> rows = page.gutter()->visibleRows();
+    QVERIFY(rows.size() > 10);
+    for (const int row : rows) {
+        QTextCursor cursor(editor->document()->findBlockByNumber(row));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral("77"));
+        QCoreApplication::processEvents();
+        QCOMPARE(layout->documentSize().width(), width);
+        cursor.deletePreviousChar();
+        cursor.deletePreviousChar();
+        if (cursor.block().length() > 1)
+            cursor.deletePreviousChar();
+        QCoreApplication::processEvents();
+        QCOMPARE(layout->documentSize().width(), width);
+    }
+    QCOMPARE(editor->blockCount(), lines);
 }
 
 QTEST_MAIN(LineGutterWidthTest)
