@@ -85,8 +85,10 @@ check_window() {
     wait "$pid" 2>/dev/null
 }
 
-# Every file and folder on drive C:, but the temporary folders.
-listing() { (cd "$drive_c" && find . -path '*/Temp' -prune -o -print | sort); }
+# Every file and folder on drive C:, but the temporary folders and Wine's
+# cache of compiled setup files (windows/inf/*.pnf), which Wine writes the
+# first time any program reads one, such as the window started below.
+listing() { (cd "$drive_c" && find . -path '*/Temp' -prune -o -path './windows/inf/*.pnf' -prune -o -print | sort); }
 reg_value() { run reg query "$1" /v "$2" | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
 
 if [ "$what" = installer ]; then
