@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/expression_parser.h"
 
+#include "engine/sse2.h"
+
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -198,19 +203,8 @@ double powerOf(double x, double y) noexcept
 
 namespace {
 
-/// What waits on the parser's stack for the operand being read.
-enum Pending : std::uint8_t {
-    // Binary operations; their left operand is stored beside them.
-    Add,
-    Subtract,
-    Multiply,
-    Divide,
-    Modulo,
-    Power,
-    // Unary signs.
-    Negate,
-    Plus,
-    // An open "(", alone or after the name of a function.
+/// The function that an opening calls, or a plain group.
+enum Opening : std::uint8_t {
     Group,
     Sine,
     Cosine,
@@ -220,14 +214,7 @@ enum Pending : std::uint8_t {
     NaturalLogarithm,
     Absolute,
     NoFunction,
-    // The bottom of the stack, below everything that waits.
-    Bottom,
 };
-
-/// The stack never holds more than MaxDepth nesting entries (signs, powers,
-/// openings), and beside them at most one pending sum and one pending product
-/// on the outermost level and inside each opening, above its bottom entry.
-constexpr std::size_t StackCapacity = 1 + ExpressionParser::MaxDepth + 2 * (ExpressionParser::MaxDepth + 1);
 
 /// Up to four name characters, which are ASCII, packed one a byte.
 constexpr std::uint32_t packedName(std::u16string_view name) noexcept
@@ -238,12 +225,13 @@ constexpr std::uint32_t packedName(std::u16string_view name) noexcept
     return packed;
 }
 
-/// The function called by `name`, or NoFunction.
-Pending functionNamed(std::u16string_view name) noexcept
+/// The function called by the name packed in `packed`, `length` characters
+/// long, or NoFunction.
+Opening functionNamed(std::uint32_t packed, std::size_t length) noexcept
 {
-    if (name.size() < 2 || name.size() > 4)
+    if (length < 2 || length > 4)
         return NoFunction;
-    switch (packedName(name)) {
+    switch (packed) {
     case packedName(u"sin"): return Sine;
     case packedName(u"cos"): return Cosine;
     case packedName(u"tan"): return Tangent;
@@ -256,7 +244,7 @@ Pending functionNamed(std::u16string_view name) noexcept
 }
 
 /// The value of an opening once its ")" is read: a group gives its contents.
-double closeOpening(Pending opening, double x) noexcept
+double closeOpening(Opening opening, double x) noexcept
 {
     switch (opening) {
     case Sine:
@@ -278,263 +266,395 @@ double closeOpening(Pending opening, double x) noexcept
     }
 }
 
-/// The binary operation `operation` of `a` and `b`. The four common ones
-/// are all computed and one is picked, since a branch on which of them it is
-/// would mostly guess wrong.
-double applyBinary(Pending operation, double a, double b) noexcept
-{
-    if (operation == Modulo)
-        return moduloOf(a, b);
-    if (operation == Power)
-        return powerOf(a, b);
-    const double results[] = {a + b, a - b, a * b, a / b};
-    return results[operation];
-}
+/// How the next operand of a product joins the product so far.
+enum Combine : std::uint8_t { Replace, Multiply, Divide, Modulo };
 
-/// How tightly what waits on the stack binds its right operand: "^" before
-/// the products, the products before the sums; 0 for what waits for a ")"
-/// or for the end, which no operator applies.
-constexpr std::array<std::uint8_t, Bottom + 1> Bindings = [] {
-    std::array<std::uint8_t, Bottom + 1> bindings{};
-    bindings[Add] = bindings[Subtract] = 1;
-    bindings[Multiply] = bindings[Divide] = bindings[Modulo] = 2;
-    bindings[Power] = 3;
-    return bindings;
-}();
-
-bool isSign(Pending p) noexcept { return p == Negate || p == Plus; }
-
-/// What may follow a complete operand, told by its first character.
-enum class Follower : std::uint8_t {
-    // The binary operators first, so that one comparison tells them.
-    Multiply,
-    Divide,
-    Modulo,
-    ModuloWord, ///< the keyword "mod"
-    Add,
-    Subtract,
-    Power,
+/// What may follow a complete operand, told by its character.
+enum Follower : std::uint8_t {
+    // The operators of products and sums first, so that one comparison tells them.
+    TimesSign,
+    DivisionSign,
+    PercentSign, ///< a second "%" after an operand: the remainder
+    ModWord,     ///< "m", which must begin the keyword "mod"
+    PlusSign,
+    MinusSign,
+    PowerSign,
     Close,
-    Other, ///< the end, or anything that cannot follow an operand
+    End,
+    Other,
 };
 
-constexpr std::array<Follower, 128> Followers = [] {
-    std::array<Follower, 128> table{};
-    table.fill(Follower::Other);
-    table['*'] = Follower::Multiply;
-    table['/'] = Follower::Divide;
-    table['%'] = Follower::Modulo;
-    table['m'] = Follower::ModuloWord; // checked for the rest of the keyword
-    table['+'] = Follower::Add;
-    table['-'] = Follower::Subtract;
-    table['^'] = Follower::Power;
-    table[')'] = Follower::Close;
+constexpr std::array<Follower, 256> Followers = [] {
+    std::array<Follower, 256> table{};
+    table.fill(Other);
+    table['*'] = TimesSign;
+    table['/'] = DivisionSign;
+    table['%'] = PercentSign;
+    table['m'] = ModWord;
+    table['+'] = PlusSign;
+    table['-'] = MinusSign;
+    table['^'] = PowerSign;
+    table[')'] = Close;
+    table[0] = End;
     return table;
 }();
 
-/// What follows an operand at `pos`, where `c` stands. "mod" counts only
-/// when no name character follows it; the character before it is not looked at.
-Follower followerAt(char16_t c, const char16_t *text, std::size_t pos, std::size_t size) noexcept
+/// How the operand after each operator of products and sums joins in.
+constexpr std::array<Combine, 6> CombineAfter = {Multiply, Divide, Modulo, Modulo, Replace, Replace};
+
+/// The name characters among bytes, for a test with one lookup.
+constexpr std::array<bool, 256> NameBytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0; c < 128; ++c)
+        table[c] = NameCharacters[c];
+    return table;
+}();
+
+bool isDigitByte(unsigned char c) noexcept { return static_cast<unsigned>(c) - '0' <= 9; }
+bool beginsName(unsigned char c) noexcept { return isLetter(c) || c == '_'; }
+
+constexpr std::uint64_t SignBit = std::uint64_t(1) << 63;
+
+/// One level of an expression, the whole of it or the inside of an opening:
+/// a sum of terms, each a product of operands. Every "+" or "-" adds the
+/// finished term to the sum, so a level waits with one sum and one product
+/// at most. Subtracting is adding the negated term, which IEEE arithmetic
+/// makes exactly the same; -0 is the sum of no terms, since -0 + x is x for
+/// every x, +0 and -0 included.
+///
+/// Its members have no initializers, so that the stack of waiting levels
+/// costs nothing until it is used; a new level is Level::empty().
+struct Level {
+    double sum;
+    std::uint64_t negated; ///< the sign bit the term takes when it joins the sum
+    double term;
+    Combine combine;
+
+    static constexpr Level empty() noexcept { return {-0.0, 0, 0.0, Replace}; }
+
+    void join(double operand) noexcept
+    {
+        if (combine == Modulo) [[unlikely]] {
+            term = moduloOf(term, operand);
+            return;
+        }
+        // All three are computed and one is picked, since a branch on which
+        // of them it is would mostly guess wrong.
+        const double results[] = {operand, term * operand, term / operand};
+        term = results[combine];
+    }
+    double value() const noexcept { return sum + std::bit_cast<double>(std::bit_cast<std::uint64_t>(term) ^ negated); }
+
+    /// After the operator `follower` of a product or a sum: "+" and "-" add
+    /// the term to the sum and begin the next, without a branch that could
+    /// only guess which kind of operator it is.
+    void continueAfter(Follower follower) noexcept
+    {
+        const bool additive = follower >= PlusSign;
+        const double joined = value();
+        const std::uint64_t keep = std::uint64_t(additive) - 1; // all ones for a product
+#if TALLYLEAF_HAS_SSE2
+        const __m128d keepMask = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(keep)));
+        sum = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(keepMask, _mm_set_sd(sum)), _mm_andnot_pd(keepMask, _mm_set_sd(joined))));
+#else
+        sum = additive ? joined : sum;
+#endif
+        negated = (negated & keep) | (SignBit & ~keep & (0 - std::uint64_t(follower == MinusSign)));
+        combine = CombineAfter[follower];
+    }
+};
+
+/// An opening waiting for its ")": what it calls, the level it interrupted,
+/// and the signs before it, which apply to its value.
+struct Waiting {
+    Level level;
+    const double *powersBelow; ///< the end of the pending powers of outer levels
+    std::uint32_t signs;       ///< twice their count, plus one when they negate
+    Opening opening;
+};
+
+/// The zeros after a packed copy.
+constexpr std::size_t Padding = 16;
+
+/// Copies the `size` units of `units` into `out` one byte each, followed by
+/// Padding zeros. Returns false when a unit is NUL or lies beyond ASCII:
+/// no expression holds either, so the reading fails without looking further.
+bool packAscii(const char16_t *units, std::size_t size, unsigned char *out) noexcept
 {
-    if (c >= Followers.size())
-        return Follower::Other;
-    const Follower follower = Followers[c];
-    if (follower == Follower::ModuloWord &&
-        !(pos + 3 <= size && text[pos + 1] == u'o' && text[pos + 2] == u'd' &&
-          (pos + 3 == size || !isNameCharacter(text[pos + 3]))))
-        return Follower::Other;
-    return follower;
+#if TALLYLEAF_HAS_SSE2
+    if (size >= 16) {
+        // Sixteen units at a time, the last sixteen overlapping what came
+        // before, so that no unit is copied one by one.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i rejected = zero;
+        const auto pack = [&](std::size_t at) noexcept {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at + 8));
+            const __m128i beyondAscii = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+            const __m128i nul = _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+            rejected = _mm_or_si128(rejected, _mm_or_si128(beyondAscii, nul));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_packus_epi16(a, b));
+        };
+        std::size_t i = 0;
+        for (; i + 16 < size; i += 16)
+            pack(i);
+        pack(size - 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + size), zero);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(rejected, zero)) == 0xFFFF;
+    }
+#endif
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c == 0 || c >= 0x80)
+            return false;
+        out[i] = static_cast<unsigned char>(c);
+    }
+    std::memset(out + size, 0, Padding);
+    return true;
 }
 
-/// The binding that a follower asks of the operations waiting before it:
-/// a product leaves the sums waiting; anything else applies them all.
-constexpr std::array<std::uint8_t, 9> FollowerLevels = {2, 2, 2, 2, 1, 1, 1, 1, 1};
-/// The pending operation that each binary follower becomes.
-constexpr std::array<Pending, 6> FollowerOperations = {Multiply, Divide, Modulo, Modulo, Add, Subtract};
+/// What the reading saw on the way, as bits.
+enum Seen : unsigned { SawOperation = 1, SawNumberOrClose = 2 };
 
-} // namespace
-
-ExpressionReading ExpressionParser::read() const noexcept
+/// Reads the expression packed at `text` by packAscii(); `units` is the
+/// text it was packed from. See ExpressionParser for the grammar.
+///
+/// The reading alternates between two states: an operand is due (signs and
+/// openings may come first), or an operand is complete (a "%" may follow,
+/// then an operator, a ")" or the end). The openings wait on one stack,
+/// with the level each interrupted; the left operands of "^", which is
+/// right associative, wait on another until the operand of the last one is
+/// complete.
+ExpressionReading readPacked(const unsigned char *const text, const char16_t *units, const VariableMap &variables,
+                             std::span<const KnownLiteral> known) noexcept
 {
-    constexpr std::uint64_t ExactLimit = std::uint64_t(1) << 53;
-    const char16_t *const text = m_input.data();
-    const std::size_t size = m_input.size();
-    std::size_t pos = 0;
-    // Skips spaces and returns the next character; NUL, which begins no
-    // token, at the end.
-    const auto charAt = [&](std::size_t at) noexcept { return at < size ? text[at] : u'\0'; };
-    // Tokens mostly stand one space apart or none: the first step goes
-    // without a branch, which could only guess which of the two it is.
-    const auto peek = [&]() noexcept {
-        pos += charAt(pos) == u' ';
-        while (charAt(pos) == u' ')
-            ++pos;
-        return charAt(pos);
-    };
-
-    Pending pending[StackCapacity];
-    double lefts[StackCapacity];
-    pending[0] = Bottom;
-    std::size_t top = 1; // entries in use
-    int depth = 0;
-    ExpressionReading reading;
+    constexpr int MaxDepth = ExpressionParser::MaxDepth;
     constexpr ExpressionReading Failed{};
 
+    const unsigned char *p = text;
+    // Tokens mostly stand one space apart or none: the first step goes
+    // without a branch, which could only guess which of the two it is.
+    const auto skipSpaces = [&p]() noexcept {
+        p += *p == ' ';
+        while (*p == ' ')
+            ++p;
+        return *p;
+    };
     // A known literal counts only when the number read would be exactly it.
-    auto nextKnown = m_known.begin();
+    auto nextKnown = known.begin();
     const auto knownLiteralAt = [&](std::size_t at) noexcept -> const KnownLiteral * {
-        while (nextKnown != m_known.end() && nextKnown->offset < at)
+        while (nextKnown != known.end() && nextKnown->offset < at)
             ++nextKnown;
-        if (nextKnown == m_known.end() || nextKnown->offset != at)
+        if (nextKnown == known.end() || nextKnown->offset != at)
             return nullptr;
-        const std::size_t end = nextKnown->offset + nextKnown->length;
-        if (end != size && (isDigit(text[end]) || text[end] == u'.'))
+        const unsigned char after = text[nextKnown->offset + nextKnown->length];
+        if (isDigitByte(after) || after == '.')
             return nullptr;
         return &*nextKnown++;
     };
 
-    while (true) {
-        // An operand is due. Signs and openings wait on the stack for it.
-        char16_t c = peek();
-        if (c == u'+' || c == u'-' || c == u'(') {
-            ++pos;
-            if (++depth > MaxDepth)
+    // Signs, openings and pending powers all count towards the depth; each
+    // leaves it when it is applied.
+    Waiting waiting[MaxDepth];
+    double powerBases[MaxDepth];
+    Waiting *openings = waiting;
+    double *powers = powerBases;
+    const double *powersBelow = powerBases;
+    int depth = 0;
+    Level level = Level::empty();
+    unsigned seen = 0;
+    std::uint32_t signs; // twice their count, plus one when they negate
+    Opening opening;
+    double value;
+    unsigned char c;
+    Follower follower;
+
+operand:
+    // An operand is due. Signs before it wait for it.
+    signs = 0;
+    c = skipSpaces();
+    if (isDigitByte(c) || c == '.')
+        goto number;
+signed_operand:
+    if (c == '+' || c == '-') {
+        if (++depth > MaxDepth)
+            return Failed;
+        signs = (signs + 2) ^ (c == '-');
+        ++p;
+        seen |= SawOperation;
+        c = skipSpaces();
+        if (isDigitByte(c) || c == '.')
+            goto number;
+        goto signed_operand;
+    }
+    opening = Group;
+    if (beginsName(c)) {
+        const unsigned char *start = p;
+        std::uint32_t hash = VariableMap::hashStep(VariableMap::HashSeed, c);
+        for (++p; NameBytes[*p]; ++p)
+            hash = VariableMap::hashStep(hash, *p);
+        const auto length = static_cast<std::size_t>(p - start);
+        // The padding makes four bytes readable at the start of any name.
+        std::uint32_t packed;
+        std::memcpy(&packed, start, sizeof packed);
+        if constexpr (std::endian::native == std::endian::big)
+            packed = __builtin_bswap32(packed);
+        if (length < 4)
+            packed &= (std::uint32_t(1) << (8 * length)) - 1;
+        // Every name followed by "(" calls a function, also a variable's name.
+        if (skipSpaces() == '(') {
+            opening = functionNamed(packed, length);
+            if (opening == NoFunction)
                 return Failed;
-            reading.hasOperation = true;
-            pending[top++] = c == u'+' ? Plus : c == u'-' ? Negate : Group;
-            continue;
-        }
-        double value;
-        if (isLetter(c) || c == u'_') {
-            const std::size_t start = pos;
-            std::uint32_t hash = VariableMap::hashStep(VariableMap::HashSeed, c);
-            for (++pos; pos < size && isNameCharacter(text[pos]); ++pos)
-                hash = VariableMap::hashStep(hash, text[pos]);
-            const std::u16string_view name(text + start, pos - start);
-            // Every name followed by "(" calls a function, also a variable's name.
-            if (peek() == u'(') {
-                const Pending function = functionNamed(name);
-                if (function == NoFunction)
-                    return Failed;
-                ++pos;
-                if (++depth > MaxDepth)
-                    return Failed;
-                reading.hasOperation = true;
-                pending[top++] = function;
-                continue;
-            }
-            if (name.size() == 2 && name[0] == u'p' && name[1] == u'i') {
+        } else {
+            if (length == 2 && packed == packedName(u"pi")) {
                 value = Pi;
-            } else if (name.size() == 1 && name[0] == u'e') {
+            } else if (length == 1 && c == 'e') {
                 value = E;
-            } else if (const double *stored = m_variables.find(name, hash)) {
+            } else if (const double *stored =
+                           variables.find(std::u16string_view(units + (start - text), length), hash)) {
                 value = *stored;
             } else {
                 return Failed;
             }
-        } else if (const KnownLiteral *known = m_known.empty() ? nullptr : knownLiteralAt(pos)) {
-            value = known->value;
-            pos += known->length;
-            reading.hasNumberOrClose = true;
-        } else {
-            // A number: digits and at most one ".". Digits gathered into an
-            // integer that stays exact in a double, then one correctly rounded
-            // division by an exact power of ten, give the correctly rounded
-            // value; anything longer takes the general conversion.
-            const std::size_t start = pos;
-            std::uint64_t mantissa = 0;
-            unsigned digit;
-            while (pos < size && (digit = static_cast<unsigned>(text[pos]) - u'0') <= 9) {
-                mantissa = mantissa * 10 + digit;
-                ++pos;
-            }
-            // Without a point, the character that ended the digits ends the
-            // fraction too: no branch needs to guess whether there is one.
-            const bool point = charAt(pos) == u'.';
-            pos += point;
-            const std::size_t fractionStart = pos;
-            while ((digit = static_cast<unsigned>(charAt(pos)) - u'0') <= 9) {
-                mantissa = mantissa * 10 + digit;
-                ++pos;
-            }
-            const std::size_t fractionDigits = pos - fractionStart;
-            const std::size_t length = pos - start;
-            const std::size_t digits = length - point;
-            if (digits == 0)
-                return Failed; // no operand here, or a lone "."
-            reading.hasNumberOrClose = true;
-            if (digits <= 19 && mantissa < ExactLimit && fractionDigits < ExactPowersOfTen.size()) {
-                value = static_cast<double>(mantissa);
-                if (fractionDigits != 0)
-                    value /= ExactPowersOfTen[fractionDigits];
-            } else {
-                const std::optional<double> converted = convertLongLiteral(m_input.substr(start, length));
-                if (!converted)
-                    return Failed;
-                value = *converted;
-            }
+            goto complete;
         }
+    } else if (c != '(') {
+        return Failed;
+    }
+    // An opening: "(" alone or after a function's name.
+    ++p;
+    if (++depth > MaxDepth)
+        return Failed;
+    seen |= SawOperation;
+    *openings++ = {level, powersBelow, signs, opening};
+    level = Level::empty();
+    powersBelow = powers;
+    goto operand;
 
-        // The operand is complete: apply what binds tighter than what follows.
-        // The loop repeats for each ")" that closes an opening.
-        while (true) {
-            c = peek();
-            // One percent sign per operand; a second "%" is the remainder.
-            if (c == u'%') {
-                value /= 100.0;
-                ++pos;
-                reading.hasOperation = true;
-                c = peek();
-            }
-            // The signs waiting for this operand bind tighter than "^".
-            while (isSign(pending[top - 1])) {
-                if (pending[--top] == Negate)
-                    value = -value;
-                --depth;
-            }
-            const Follower follower = followerAt(c, text, pos, size);
-            if (follower == Follower::Power) {
-                ++pos;
-                if (++depth > MaxDepth)
-                    return Failed;
-                reading.hasOperation = true;
-                lefts[top] = value;
-                pending[top++] = Power;
-                break;
-            }
-            // Apply what waits and binds at least as tightly as what follows:
-            // the "^" chain, applied from its end since "^" is right
-            // associative, then the product and the sum before this operand.
-            const std::uint8_t level = FollowerLevels[static_cast<std::size_t>(follower)];
-            while (Bindings[pending[top - 1]] >= level) {
-                --top;
-                value = applyBinary(pending[top], lefts[top], value);
-                depth -= pending[top] == Power;
-            }
-            if (follower < Follower::Power) {
-                reading.hasOperation |= follower != Follower::ModuloWord;
-                pos += follower == Follower::ModuloWord ? 3 : 1;
-                lefts[top] = value;
-                pending[top++] = FollowerOperations[static_cast<std::size_t>(follower)];
-                break;
-            }
-            if (pending[top - 1] == Bottom) {
-                // The whole text must have been read.
-                if (pos != size)
-                    return Failed;
-                reading.value = value;
-                return reading;
-            }
-            // Only an opening is left on top: its ")" must follow.
-            if (follower != Follower::Close)
-                return Failed;
-            ++pos;
-            --depth;
-            reading.hasOperation = true;
-            reading.hasNumberOrClose = true;
-            value = closeOpening(pending[--top], value);
+number:
+    seen |= SawNumberOrClose;
+    if (!known.empty()) [[unlikely]] {
+        if (const KnownLiteral *literal = knownLiteralAt(static_cast<std::size_t>(p - text))) {
+            value = literal->value;
+            p += literal->length;
+            goto complete;
         }
     }
+    {
+        // Digits and at most one ".". Up to 15 digits gathered into an
+        // integer, which a double holds exactly, then one correctly rounded
+        // division by an exact power of ten, give the correctly rounded
+        // value; anything longer takes the general conversion, which rounds
+        // the same way.
+        const unsigned char *start = p;
+        std::uint64_t mantissa = 0;
+        unsigned digit;
+        while ((digit = static_cast<unsigned>(*p) - '0') <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++p;
+        }
+        const bool hasPoint = *p == '.';
+        p += hasPoint;
+        const unsigned char *fractionStart = p;
+        while ((digit = static_cast<unsigned>(*p) - '0') <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++p;
+        }
+        const auto length = static_cast<std::size_t>(p - start);
+        const std::size_t digits = length - hasPoint;
+        if (digits - 1 < 15) [[likely]] {
+            value = static_cast<double>(mantissa) / ExactPowersOfTen[static_cast<std::size_t>(p - fractionStart)];
+        } else {
+            if (digits == 0)
+                return Failed; // a lone "."
+            const std::optional<double> converted =
+                convertLongLiteral(std::u16string_view(units + (start - text), length));
+            if (!converted)
+                return Failed;
+            value = *converted;
+        }
+    }
+
+complete:
+    // The operand is complete; after a ")", the value of the opening it closed.
+    c = skipSpaces();
+    // One percent sign per operand; a second "%" is the remainder.
+    if (c == '%') {
+        value /= 100.0;
+        ++p;
+        seen |= SawOperation;
+        c = skipSpaces();
+    }
+    // The signs before the operand bind tighter than "^".
+    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) ^ (std::uint64_t(signs) << 63));
+    depth -= static_cast<int>(signs >> 1);
+    follower = Followers[c];
+    if (follower == PowerSign) {
+        ++p;
+        if (++depth > MaxDepth)
+            return Failed;
+        seen |= SawOperation;
+        *powers++ = value;
+        goto operand;
+    }
+    // The "^" chain of this level, applied from its end.
+    for (; powers != powersBelow; --depth)
+        value = powerOf(*--powers, value);
+    level.join(value);
+    if (follower <= MinusSign) {
+        if (follower == ModWord) {
+            if (!(p[1] == 'o' && p[2] == 'd' && !NameBytes[p[3]]))
+                return Failed;
+            p += 3;
+        } else {
+            ++p;
+            seen |= SawOperation;
+        }
+        level.continueAfter(follower);
+        goto operand;
+    }
+    if (follower == End) {
+        if (openings != waiting)
+            return Failed;
+        ExpressionReading reading;
+        reading.value = level.value();
+        reading.hasOperation = (seen & SawOperation) != 0;
+        reading.hasNumberOrClose = (seen & SawNumberOrClose) != 0;
+        return reading;
+    }
+    if (follower != Close || openings == waiting)
+        return Failed;
+    ++p;
+    --depth;
+    seen |= SawOperation | SawNumberOrClose;
+    {
+        const Waiting &closed = *--openings;
+        value = closeOpening(closed.opening, level.value());
+        level = closed.level;
+        powersBelow = closed.powersBelow;
+        signs = closed.signs;
+    }
+    goto complete;
+}
+
+} // namespace
+
+ExpressionReading ExpressionParser::read() const
+{
+    // Most texts are short: their copy stands on the stack.
+    constexpr std::size_t LocalCapacity = 1024;
+    const std::size_t size = m_input.size();
+    unsigned char local[LocalCapacity + Padding];
+    std::unique_ptr<unsigned char[]> allocated;
+    unsigned char *packed = local;
+    if (size > LocalCapacity) {
+        allocated = std::make_unique_for_overwrite<unsigned char[]>(size + Padding);
+        packed = allocated.get();
+    }
+    if (!packAscii(m_input.data(), size, packed))
+        return {};
+    return readPacked(packed, m_input.data(), m_variables, m_known);
 }
 
 } // namespace tallyleaf

@@ -167,11 +167,13 @@ public:
 
     /// The value of the text when all of it, apart from spaces, is one
     /// expression; nothing when it is malformed or any step failed. Infinities
-    /// and NaN are values here. Call once per parser.
-    std::optional<double> parse() const noexcept { return read().value; }
+    /// and NaN are values here. Call once per parser. Throws std::bad_alloc
+    /// only when a text of over a thousand characters finds no memory for
+    /// its working copy.
+    std::optional<double> parse() const { return read().value; }
 
     /// The same evaluation, with what the reading saw of the text on the way.
-    ExpressionReading read() const noexcept;
+    ExpressionReading read() const;
 
 private:
     std::u16string_view m_input;
