@@ -564,7 +564,9 @@ number:
         const auto length = static_cast<std::size_t>(p - start);
         const std::size_t digits = length - hasPoint;
         if (digits - 1 < 15) [[likely]] {
-            value = static_cast<double>(mantissa) / ExactPowersOfTen[static_cast<std::size_t>(p - fractionStart)];
+            // Below 10^15 the mantissa converts as a signed integer, the shorter way.
+            value = static_cast<double>(static_cast<std::int64_t>(mantissa)) /
+                    ExactPowersOfTen[static_cast<std::size_t>(p - fractionStart)];
         } else {
             if (digits == 0)
                 return Failed; // a lone "."
