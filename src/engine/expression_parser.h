@@ -146,11 +146,12 @@ struct ExpressionReading {
 /// reads.
 ///
 /// The grammar has four levels (sums, products, powers, signed operands), but
-/// the parser runs as one loop over an explicit stack of pending operations
-/// instead of one call per level per operand: an operand is read, then the
-/// operations waiting on the stack that bind tighter than what follows are
-/// applied. Nesting therefore costs no call stack, and a failing step simply
-/// returns no value.
+/// the parser runs as one loop instead of one call per level per operand:
+/// each level of parentheses waits as one sum and one product, and the
+/// left operands of "^" wait on a stack of their own. Nesting therefore costs
+/// no call stack, and a failing step simply returns no value. The text is
+/// read from a copy packed one byte a character, which a text of over a
+/// thousand characters allocates.
 class ExpressionParser {
 public:
     /// How deeply parentheses, function calls, unary signs and "^" may nest.
