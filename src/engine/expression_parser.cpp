@@ -494,11 +494,10 @@ signed_operand:
         for (++p; NameBytes[*p]; ++p)
             hash = VariableMap::hashStep(hash, *p);
         const auto length = static_cast<std::size_t>(p - start);
-        // The padding makes four bytes readable at the start of any name.
-        std::uint32_t packed;
-        std::memcpy(&packed, start, sizeof packed);
-        if constexpr (std::endian::native == std::endian::big)
-            packed = __builtin_bswap32(packed);
+        // The padding makes four bytes readable at the start of any name;
+        // compilers read them with one load.
+        std::uint32_t packed = static_cast<std::uint32_t>(start[0]) | static_cast<std::uint32_t>(start[1]) << 8 |
+                               static_cast<std::uint32_t>(start[2]) << 16 | static_cast<std::uint32_t>(start[3]) << 24;
         if (length < 4)
             packed &= (std::uint32_t(1) << (8 * length)) - 1;
         // Every name followed by "(" calls a function, also a variable's name.
