@@ -353,12 +353,8 @@ struct Level {
         const bool additive = follower >= PlusSign;
         const double joined = value();
         const std::uint64_t keep = std::uint64_t(additive) - 1; // all ones for a product
-#if TALLYLEAF_HAS_SSE2
-        const __m128d keepMask = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(keep)));
-        sum = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(keepMask, _mm_set_sd(sum)), _mm_andnot_pd(keepMask, _mm_set_sd(joined))));
-#else
-        sum = additive ? joined : sum;
-#endif
+        sum = std::bit_cast<double>((std::bit_cast<std::uint64_t>(sum) & keep) |
+                                    (std::bit_cast<std::uint64_t>(joined) & ~keep));
         negated = (negated & keep) | (SignBit & ~keep & (0 - std::uint64_t(follower == MinusSign)));
         combine = CombineAfter[follower];
     }
