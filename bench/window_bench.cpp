@@ -124,6 +124,7 @@ public:
     /// evaluation's own time over the sampled lines; nothing where nothing
     /// evaluates.
     virtual tallyleaf::NoteResults::SliceCost sliceCost() const { return {}; }
+    virtual void resetSliceCost() {}
     /// The widget that shows the results, painted after a change; none where
     /// there are no results.
     virtual QWidget *resultsWidget() { return nullptr; }
@@ -145,6 +146,7 @@ public:
     bool evaluates() const override { return true; }
     bool resultsComplete() const override { return m_page.resultsComplete(); }
     tallyleaf::NoteResults::SliceCost sliceCost() const override { return m_page.noteResults()->sliceCost(); }
+    void resetSliceCost() override { m_page.noteResults()->resetSliceCost(); }
     QWidget *resultsWidget() override { return m_page.resultsColumn(); }
 
 private:
@@ -314,6 +316,19 @@ void printFigure(const std::string &name, double value)
     std::printf("figure %s %.4f\n", name.c_str(), value);
 }
 
+/// The longest background slice since the count began, the longest stretch
+/// between two looks at the clock in any of them, and the average stretch:
+/// a long slice with one long stretch in it was held up once.
+void printSlices(const std::string &prefix, const tallyleaf::NoteResults::SliceCost &cost)
+{
+    if (cost.lines == 0)
+        return;
+    printFigure(prefix + ".longestSlice", double(cost.longestSliceNanos) / 1e6);
+    printFigure(prefix + ".longestStretch", double(cost.longestStretchNanos) / 1e6);
+    printFigure(prefix + ".averageStretch",
+                double(cost.nanos) / double(cost.lines) * tallyleaf::NoteResults::LinesPerClockCheck / 1e6);
+}
+
 /// Loads `text`, prints the time until it is shown with its results, the
 /// longest stall after it and the turns over a frame in the 2 s after it, and returns the paint watchers.
 std::unique_ptr<Paints> loadAndReport(Subject &subject, const QString &text)
@@ -323,18 +338,18 @@ std::unique_ptr<Paints> loadAndReport(Subject &subject, const QString &text)
     const Clock::time_point t0 = Clock::now();
     subject.load(text);
     printFigure("load", untilPainted(*paints, before, t0));
-    const tallyleaf::NoteResults::SliceCost costBefore = subject.sliceCost();
+    subject.resetSliceCost();
     printTurns("load", watchTurns(subject, Clock::now() + std::chrono::milliseconds(int(WatchMillis))));
     // What a line costs in the slices that evaluate the note after the load:
     // all told, reading it from the document included, and the engine's
     // evaluation alone.
     const tallyleaf::NoteResults::SliceCost cost = subject.sliceCost();
-    if (cost.lines > costBefore.lines) {
-        printFigure("load.sliceNsPerLine", double(cost.nanos - costBefore.nanos) / double(cost.lines - costBefore.lines));
-        if (cost.sampledLines > costBefore.sampledLines)
-            printFigure("load.engineNsPerLine", double(cost.sampledEvaluationNanos - costBefore.sampledEvaluationNanos)
-                                                   / double(cost.sampledLines - costBefore.sampledLines));
+    if (cost.lines > 0) {
+        printFigure("load.sliceNsPerLine", double(cost.nanos) / double(cost.lines));
+        if (cost.sampledLines > 0)
+            printFigure("load.engineNsPerLine", double(cost.sampledEvaluationNanos) / double(cost.sampledLines));
     }
+    printSlices("load", cost);
     return paints;
 }
 
@@ -375,6 +390,7 @@ void moveTo(Subject &subject, const Paints &paints, const EditPosition &position
 void measurePosition(Subject &subject, const Paints &paints, const EditPosition &position, int pairs)
 {
     moveTo(subject, paints, position);
+    subject.resetSliceCost();
     std::vector<double> times;
     Turns stall;
     const QAbstractTextDocumentLayout *layout = subject.editor()->document()->documentLayout();
@@ -403,6 +419,7 @@ void measurePosition(Subject &subject, const Paints &paints, const EditPosition 
     printFigure(prefix + ".median", p.median);
     printFigure(prefix + ".p95", p.p95);
     printTurns(prefix, stall);
+    printSlices(prefix, subject.sliceCost());
 }
 
 std::unique_ptr<Subject> makeSubject(const std::string &program)

@@ -153,6 +153,16 @@ inline std::string noteTables(const std::vector<NoteRow> &rows)
     for (const NoteRow &row : rows)
         out += "- " + withThousands(row.lines) + " lines: " + cell(row.page, "load.sliceNsPerLine", "ns") + " a line, of which "
             + cell(row.page, "load.engineNsPerLine", "ns") + " in the engine\n";
+    out += "\nBackground slices of Tallyleaf, after the load and after the keys at each position: the longest "
+           "slice; the longest stretch between two looks at the clock in any slice (64 lines), beside the average "
+           "stretch. A long slice that is mostly one long stretch was held up once, not slowed throughout:\n\n";
+    for (const NoteRow &row : rows) {
+        out += "- " + withThousands(row.lines) + " lines:";
+        for (const std::string phase : {"load", "middle", "top", "end", "widest"})
+            out += " " + phase + " " + cell(row.page, phase + ".longestSlice", "ms") + ", stretch "
+                + cell(row.page, phase + ".longestStretch", "ms") + " (average "
+                + cell(row.page, phase + ".averageStretch", "ms") + ")" + (phase == "widest" ? "\n" : ";");
+    }
     out += "\nWidth of each edited line with the typed \"7\" (the note's widest line in px, from the page's "
            "process):\n\n";
     for (const NoteRow &row : rows) {

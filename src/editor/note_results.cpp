@@ -18,10 +18,6 @@ namespace {
 // start, so that the paint that shows the change is not kept waiting.
 constexpr int FirstSliceDelayMillis = 5;
 
-// How many lines a slice evaluates between two looks at the clock: a few
-// tens of microseconds of work, so a slice overruns its time by little.
-constexpr int LinesPerClockCheck = 64;
-
 std::u16string_view view(const QString &text)
 {
     return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
@@ -176,17 +172,24 @@ void NoteResults::runSlice()
     clock.start();
     constexpr qint64 SliceNanos = qint64(SliceMillis) * 1'000'000;
     int sinceCheck = 0;
+    qint64 lastCheck = 0;
     const std::size_t linesBefore = m_evaluator.lineCount();
     m_inSlice = true;
     evaluateWhile([&](std::size_t) {
         if (++sinceCheck < LinesPerClockCheck)
             return true;
         sinceCheck = 0;
-        return clock.nsecsElapsed() < SliceNanos;
+        const qint64 now = clock.nsecsElapsed();
+        m_sliceCost.longestStretchNanos = std::max(m_sliceCost.longestStretchNanos, now - lastCheck);
+        lastCheck = now;
+        return now < SliceNanos;
     });
     m_inSlice = false;
+    const qint64 took = clock.nsecsElapsed();
+    m_sliceCost.longestStretchNanos = std::max(m_sliceCost.longestStretchNanos, took - lastCheck);
+    m_sliceCost.longestSliceNanos = std::max(m_sliceCost.longestSliceNanos, took);
     m_sliceCost.lines += qint64(m_evaluator.lineCount() - std::min(linesBefore, m_evaluator.lineCount()));
-    m_sliceCost.nanos += clock.nsecsElapsed();
+    m_sliceCost.nanos += took;
     if (m_evaluator.lineCount() >= size_t(m_document->blockCount()))
         m_sliceTimer->stop();
 }

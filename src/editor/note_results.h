@@ -66,17 +66,28 @@ public:
     /// How many passes have run: one per event-loop turn with changes.
     int evaluationCount() const { return m_evaluationCount; }
 
+    /// How many lines a slice evaluates between two looks at the clock: a few
+    /// tens of microseconds of work, so a slice overruns its time by little.
+    static constexpr int LinesPerClockCheck = 64;
+
     /// What the background slices have cost so far: the lines they evaluated
     /// and the time they took, reading the lines included; and, for one line
-    /// in SampleEvery, the time of the evaluation alone.
+    /// in SampleEvery, the time of the evaluation alone. Also the longest
+    /// slice, and the longest time between two looks at the clock in any
+    /// slice: a slice that runs long because of one stretch of
+    /// LinesPerClockCheck lines was held up once, not slowed down throughout.
     struct SliceCost {
         qint64 lines = 0;
         qint64 nanos = 0;
         qint64 sampledLines = 0;
         qint64 sampledEvaluationNanos = 0;
+        qint64 longestSliceNanos = 0;
+        qint64 longestStretchNanos = 0;
     };
     static constexpr int SampleEvery = 16;
     SliceCost sliceCost() const { return m_sliceCost; }
+    /// Starts the count of sliceCost() again.
+    void resetSliceCost() { m_sliceCost = {}; }
 
 signals:
     /// Emitted after each pass, when the lines in view are up to date.
