@@ -31,7 +31,7 @@ bool joinsNumber(char16_t c) noexcept { return isNameCharacter(c) || c == u'.'; 
 /// written out: its sign, if any, and a single "0" stand in for its digits,
 /// and `known` tells the parser the value of that literal. Reading the
 /// shortest round-trip digits back would give exactly that value.
-void replaceLineReferences(std::u16string_view expression, const std::vector<double> &values, std::u16string &out,
+void replaceLineReferences(std::u16string_view expression, const LineValues &values, std::u16string &out,
                            std::vector<KnownLiteral> &known)
 {
     constexpr std::uint64_t Int64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -135,7 +135,10 @@ const double ErrorMark = std::bit_cast<double>(std::uint64_t{0x7FF8000000000002}
 
 } // namespace
 
-NoteEvaluator::NoteEvaluator(History history) : m_keepHistory(history == History::Checkpoints) {}
+NoteEvaluator::NoteEvaluator(History history)
+    : m_keepHistory(history == History::Full), m_variables(m_keepHistory)
+{
+}
 
 LineOutcome NoteEvaluator::outcome(std::size_t index) const noexcept
 {
@@ -149,17 +152,6 @@ LineOutcome NoteEvaluator::outcome(std::size_t index) const noexcept
 
 LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
 {
-    if (m_keepHistory && m_values.size() >= m_nextCheckpoint) {
-        // A checkpoint dropped by rewind() is filled again in place: its
-        // table keeps its room, so going back and forth allocates nothing.
-        if (m_checkpointCount == m_checkpoints.size())
-            m_checkpoints.emplace_back();
-        Checkpoint &checkpoint = m_checkpoints[m_checkpointCount++];
-        checkpoint.line = m_values.size();
-        checkpoint.assignments = m_assignments.size();
-        m_variables.saveInto(checkpoint.variables);
-        scheduleCheckpoint();
-    }
     // Most lines read as one expression as a whole, or as an assignment of
     // one: evaluating that text first spares looking through it for labels,
     // references and the characters the rules ask for. When it evaluates,
@@ -214,19 +206,10 @@ LineOutcome NoteEvaluator::settle(std::optional<double> value, const std::u16str
         m_values.push_back(ErrorMark);
         return {LineOutcome::Kind::Error, 0.0};
     }
-    if (variable) {
-        const std::size_t name = m_variables.set(*variable, variableHash, *value);
-        if (m_keepHistory)
-            m_assignments.push_back({m_values.size(), name, variable->size(), variableHash});
-    }
+    if (variable)
+        m_variables.set(*variable, variableHash, *value, m_values.size());
     m_values.push_back(*value);
     return {LineOutcome::Kind::Value, *value};
-}
-
-void NoteEvaluator::scheduleCheckpoint()
-{
-    const std::size_t last = m_checkpointCount == 0 ? 0 : m_checkpoints[m_checkpointCount - 1].line;
-    m_nextCheckpoint = std::max(m_values.size(), last + std::max(MinCheckpointInterval, m_variables.tableSize()));
 }
 
 void NoteEvaluator::rewind(std::size_t index)
@@ -235,26 +218,8 @@ void NoteEvaluator::rewind(std::size_t index)
         return;
     if (!m_keepHistory)
         index = 0;
-    m_values.resize(index);
-    while (m_checkpointCount > 0 && m_checkpoints[m_checkpointCount - 1].line > index)
-        --m_checkpointCount;
-    std::size_t replayFrom = 0;
-    if (m_checkpointCount == 0) {
-        m_variables.clear();
-    } else {
-        const Checkpoint &checkpoint = m_checkpoints[m_checkpointCount - 1];
-        m_variables.restore(checkpoint.variables);
-        replayFrom = checkpoint.assignments;
-    }
-    // The names are in the map's buffer already, so setting them again adds
-    // nothing to it and the views stay valid.
-    std::size_t i = replayFrom;
-    for (; i < m_assignments.size() && m_assignments[i].line < index; ++i) {
-        const Assignment &a = m_assignments[i];
-        m_variables.set(m_variables.nameAt(a.name, a.length), a.hash, m_values[a.line]);
-    }
-    m_assignments.resize(i);
-    scheduleCheckpoint();
+    m_values.truncate(index);
+    m_variables.rewind(index);
 }
 
 } // namespace tallyleaf

@@ -6,7 +6,9 @@
 #include "engine/line_rules.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,30 @@ struct LineOutcome {
     friend bool operator==(const LineOutcome &, const LineOutcome &) = default;
 };
 
+/// One double a line, in pieces that never move, so that the values of a
+/// long note grow without ever being copied. Pieces stay when the values are
+/// cut short, for the lines that follow.
+class LineValues {
+public:
+    std::size_t size() const noexcept { return m_size; }
+    double operator[](std::size_t index) const noexcept { return m_pieces[index >> PieceBits][index & (PieceSize - 1)]; }
+    void push_back(double value)
+    {
+        if ((m_size >> PieceBits) == m_pieces.size())
+            m_pieces.push_back(std::make_unique_for_overwrite<double[]>(PieceSize));
+        m_pieces[m_size >> PieceBits][m_size & (PieceSize - 1)] = value;
+        ++m_size;
+    }
+    /// Keeps the first `count` values.
+    void truncate(std::size_t count) noexcept { m_size = std::min(m_size, count); }
+
+private:
+    static constexpr unsigned PieceBits = 14; // 128 KiB a piece
+    static constexpr std::size_t PieceSize = std::size_t(1) << PieceBits;
+    std::vector<std::unique_ptr<double[]>> m_pieces;
+    std::size_t m_size = 0;
+};
+
 /// Evaluates a note one line at a time, first to last, keeping what later
 /// lines can refer to: the variables in force and every earlier line's value.
 /// Lines are handed in one at a time and need not outlive the call, so a
@@ -34,19 +60,18 @@ struct LineOutcome {
 ///
 /// rewind() goes back to any earlier line, so that a caller which keeps the
 /// outcomes of a long note evaluates again from its first changed line only.
-/// To make that cheap, the variables in force are saved every so many lines
-/// (checkpoints); going back restores the nearest checkpoint at or before the
-/// line and replays the assignments of the lines in between from a log,
-/// without evaluating them again.
+/// Going back costs the same at any line of any note: the variable map keeps
+/// every assignment with its line and forgets those of the lines given up
+/// without visiting them (see VariableMap).
 class NoteEvaluator {
 public:
     /// What the evaluator keeps so that rewind() can go back.
     enum class History : std::uint8_t {
-        Checkpoints, ///< checkpoints and the assignment log: rewind() anywhere
-        None,        ///< nothing but the values (8 bytes a line): rewind() only to the start
+        Full, ///< every assignment with its line: rewind() anywhere
+        None, ///< nothing but the values (8 bytes a line) and the variables in force: rewind() only to the start
     };
 
-    explicit NoteEvaluator(History history = History::Checkpoints);
+    explicit NoteEvaluator(History history = History::Full);
 
     /// Evaluates the next line, line lineCount() + 1 of the note.
     LineOutcome evaluateNext(std::u16string_view line);
@@ -62,38 +87,15 @@ public:
     /// rewind goes back to the start of the note.
     void rewind(std::size_t index);
 
-    /// The fewest lines between two checkpoints; more when many variables
-    /// are in force, so that saving them costs at most one table slot a line.
-    static constexpr std::size_t MinCheckpointInterval = 512;
-
 private:
-    struct Assignment {
-        std::size_t line;
-        std::size_t name; ///< the place of the variable map's copy of the name
-        std::size_t length;
-        std::uint32_t hash;
-    };
-    struct Checkpoint {
-        std::size_t line;        ///< the variables as they are before this line
-        std::size_t assignments; ///< the log's length at that line
-        VariableMap::Saved variables;
-    };
-
-    void scheduleCheckpoint();
     /// Records the outcome of the line being evaluated: none for a line
     /// without an expression, NaN or an infinity for a failure (which
     /// assigns nothing), or a finite value, stored under `variable` if set.
     LineOutcome settle(std::optional<double> value, const std::u16string_view *variable, std::uint32_t variableHash);
 
-    std::vector<double> m_values; ///< a finite value, or one of two NaNs for none and error
-    VariableMap m_variables;
-    std::vector<Assignment> m_assignments;
-    /// The checkpoints in force are the first m_checkpointCount; those after
-    /// them were dropped by rewind() and keep their storage for reuse.
-    std::vector<Checkpoint> m_checkpoints;
-    std::size_t m_checkpointCount = 0;
+    LineValues m_values; ///< a finite value, or one of two NaNs for none and error
     bool m_keepHistory;
-    std::size_t m_nextCheckpoint = MinCheckpointInterval;
+    VariableMap m_variables;
     std::u16string m_substituted;
     std::vector<KnownLiteral> m_known;
 };

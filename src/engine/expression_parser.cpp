@@ -6,7 +6,10 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -68,108 +71,196 @@ std::uint32_t VariableMap::hashOf(std::u16string_view name) noexcept
     return hash;
 }
 
-std::size_t VariableMap::Table::slotOf(const std::u16string &names, std::u16string_view name,
-                                       std::uint32_t hash) const noexcept
+void VariableMap::Table::Free::operator()(Slot *table) const noexcept
 {
-    const std::size_t mask = entries.size() - 1;
+    std::free(table);
+}
+
+VariableMap::Slot *VariableMap::Table::slotOf(std::u16string_view name, std::uint32_t hash) const noexcept
+{
+    const std::size_t mask = size - 1;
     std::size_t i = hash & mask;
     while (true) {
-        const Slot &slot = entries[i];
-        if (!inUse(slot))
-            return i;
-        if (slot.hash == hash && std::u16string_view(names).substr(slot.name, slot.length) == name)
-            return i;
+        Slot &slot = entries[i];
+        if (slot.length == 0)
+            return &slot;
+        if (slot.hash == hash && std::u16string_view(slot.name, slot.length) == name)
+            return &slot;
         i = (i + 1) & mask;
     }
 }
 
-std::size_t VariableMap::Table::freeSlotFor(std::uint32_t hash) const noexcept
+VariableMap::Slot *VariableMap::lookup(std::u16string_view name, std::uint32_t hash) const noexcept
 {
-    const std::size_t mask = entries.size() - 1;
-    std::size_t i = hash & mask;
-    while (inUse(entries[i]))
-        i = (i + 1) & mask;
-    return i;
+    if (m_names.size == 0)
+        return nullptr;
+    Slot *slot = m_names.slotOf(name, hash);
+    if (slot->length != 0)
+        return slot;
+    // A name not moved yet is still in the smaller table.
+    if (m_moving.size != 0) {
+        Slot *old = m_moving.slotOf(name, hash);
+        if (old->length != 0)
+            return old;
+    }
+    return nullptr;
 }
 
-void VariableMap::Table::reserveOneMore()
+void VariableMap::moveSome(std::size_t count) noexcept
 {
-    if ((count + 1) * 2 <= entries.size())
+    for (const std::size_t end = std::min(m_moving.size, m_moved + count); m_moved < end; ++m_moved) {
+        Slot &slot = m_moving.entries[m_moved];
+        if (slot.length == 0)
+            continue;
+        Slot *to = m_names.slotOf(std::u16string_view(slot.name, slot.length), slot.hash);
+        if (to->length == 0) {
+            *to = slot;
+            ++m_names.count;
+        }
+        // An emptied slot would cut the probe runs of the names not moved
+        // yet: the moved one stays, with a hash that no lookup of its name
+        // can match.
+        slot.hash = ~slot.hash;
+        slot.newest = None;
+    }
+    if (m_moved == m_moving.size)
+        m_moving = Table{};
+}
+
+void VariableMap::makeRoom()
+{
+    // Each new name moves a few slots, so that the smaller table is empty
+    // long before the larger one fills up in turn.
+    constexpr std::size_t SlotsMovedPerName = 8;
+    if (m_moving.size != 0)
+        moveSome(SlotsMovedPerName);
+    if ((m_names.count + 1) * 2 <= m_names.size)
         return;
-    Table old;
-    old.entries.resize(entries.size() * 2);
-    old.generation = generation;
-    old.count = count;
-    std::swap(*this, old);
-    for (const Slot &slot : old.entries) {
-        if (old.inUse(slot))
-            entries[freeSlotFor(slot.hash)] = slot;
+    if (m_moving.size != 0)
+        moveSome(m_moving.size);
+    Table larger;
+    larger.size = m_names.size == 0 ? 16 : m_names.size * 2;
+    larger.entries.reset(static_cast<Slot *>(std::calloc(larger.size, sizeof(Slot))));
+    if (!larger.entries)
+        throw std::bad_alloc();
+    m_moving = std::move(m_names);
+    m_names = std::move(larger);
+    m_moved = 0;
+}
+
+bool VariableMap::forgotten(const Assignment &a) const noexcept
+{
+    if (a.epoch == m_epoch)
+        return false;
+    // The first rewind after the assignment has the earliest line of all
+    // those after it.
+    const auto after = std::upper_bound(m_rewinds.begin(), m_rewinds.end(), a.epoch,
+                                        [](std::uint32_t epoch, const Rewind &r) { return epoch < r.epoch; });
+    return after != m_rewinds.end() && a.line >= after->line;
+}
+
+void VariableMap::dropForgotten(Slot &slot) const noexcept
+{
+    // The forgotten assignments of a name are always its newest ones.
+    while (slot.newest != None) {
+        Assignment &a = assignment(slot.newest);
+        if (!forgotten(a))
+            return;
+        const std::uint32_t dropped = slot.newest;
+        slot.newest = a.previous;
+        a.previous = m_freeAssignment;
+        m_freeAssignment = dropped;
     }
 }
 
-void VariableMap::Table::clear() noexcept
+std::uint32_t VariableMap::newAssignment()
 {
-    count = 0;
-    if (++generation != 0)
-        return;
-    // The generation went round: mark every slot free by hand, once in four
-    // billion clears.
-    for (Slot &slot : entries)
-        slot.generation = 0;
-    generation = 1;
+    if (m_freeAssignment != None) {
+        const std::uint32_t index = m_freeAssignment;
+        m_freeAssignment = assignment(index).previous;
+        return index;
+    }
+    if (m_assignmentCount == None)
+        throw std::bad_alloc();
+    if ((m_assignmentCount & (AssignmentChunkSize - 1)) == 0)
+        m_assignmentChunks.push_back(std::make_unique_for_overwrite<Assignment[]>(AssignmentChunkSize));
+    return m_assignmentCount++;
+}
+
+const char16_t *VariableMap::keepName(std::u16string_view name)
+{
+    if (name.size() > NameChunkSize / 4) {
+        // A long name has a piece of its own.
+        m_nameChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(name.size()));
+        std::copy(name.begin(), name.end(), m_nameChunks.back().get());
+        return m_nameChunks.back().get();
+    }
+    if (m_nameChunk == nullptr || NameChunkSize - m_nameChunkUsed < name.size()) {
+        m_nameChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(NameChunkSize));
+        m_nameChunk = m_nameChunks.back().get();
+        m_nameChunkUsed = 0;
+    }
+    char16_t *at = m_nameChunk + m_nameChunkUsed;
+    std::copy(name.begin(), name.end(), at);
+    m_nameChunkUsed += name.size();
+    return at;
+}
+
+void VariableMap::set(std::u16string_view name, std::uint32_t hash, double value, std::size_t line)
+{
+    Slot *slot = lookup(name, hash);
+    if (slot == nullptr) {
+        makeRoom();
+        slot = m_names.slotOf(name, hash);
+        *slot = Slot{keepName(name), static_cast<std::uint32_t>(name.size()), hash, None};
+        ++m_names.count;
+    }
+    dropForgotten(*slot);
+    if (slot->newest != None) {
+        Assignment &newest = assignment(slot->newest);
+        if (!m_keepHistory || (newest.line == line && newest.epoch == m_epoch)) {
+            newest = Assignment{value, line, m_epoch, newest.previous};
+            return;
+        }
+    }
+    const std::uint32_t index = newAssignment();
+    assignment(index) = Assignment{value, line, m_epoch, slot->newest};
+    slot->newest = index;
 }
 
 const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) const noexcept
 {
-    const Slot &slot = m_table.entries[m_table.slotOf(m_names, name, hash)];
-    return m_table.inUse(slot) ? &slot.value : nullptr;
+    Slot *slot = lookup(name, hash);
+    if (slot == nullptr)
+        return nullptr;
+    dropForgotten(*slot);
+    return slot->newest == None ? nullptr : &assignment(slot->newest).value;
 }
 
-std::size_t VariableMap::set(std::u16string_view name, std::uint32_t hash, double value)
+std::size_t VariableMap::size() const noexcept
 {
-    Slot *slot = &m_table.entries[m_table.slotOf(m_names, name, hash)];
-    if (!m_table.inUse(*slot)) {
-        m_table.reserveOneMore();
-        slot = &m_table.entries[m_table.freeSlotFor(hash)];
-        *slot = Slot{keep(name, hash), name.size(), hash, m_table.generation, 0.0};
-        ++m_table.count;
+    std::size_t inForce = 0;
+    for (const Table *table : {&m_names, &m_moving}) {
+        for (std::size_t i = 0; i < table->size; ++i) {
+            Slot &slot = table->entries[i];
+            if (slot.length == 0)
+                continue;
+            dropForgotten(slot);
+            inForce += slot.newest != None;
+        }
     }
-    slot->value = value;
-    return slot->name;
+    return inForce;
 }
 
-std::size_t VariableMap::keep(std::u16string_view name, std::uint32_t hash)
+void VariableMap::rewind(std::size_t line)
 {
-    // A name dropped by restore() or clear() and assigned again keeps its
-    // first copy.
-    const Slot &known = m_known.entries[m_known.slotOf(m_names, name, hash)];
-    if (m_known.inUse(known))
-        return known.name;
-    m_known.reserveOneMore();
-    m_known.entries[m_known.freeSlotFor(hash)] = Slot{m_names.size(), name.size(), hash, m_known.generation, 0.0};
-    ++m_known.count;
-    m_names.append(name);
-    return m_names.size() - name.size();
-}
-
-void VariableMap::restore(const Saved &saved)
-{
-    const Table &from = saved.m_table;
-    if (from.entries.size() >= m_table.entries.size()) {
-        m_table = from;
-        return;
-    }
-    // A smaller table from before the map grew: its names go into the room
-    // the map has now.
-    m_table.clear();
-    for (const Slot &slot : from.entries) {
-        if (!from.inUse(slot))
-            continue;
-        Slot &to = m_table.entries[m_table.freeSlotFor(slot.hash)];
-        to = slot;
-        to.generation = m_table.generation;
-    }
-    m_table.count = from.count;
+    if (!m_keepHistory)
+        line = 0;
+    ++m_epoch;
+    while (!m_rewinds.empty() && m_rewinds.back().line >= line)
+        m_rewinds.pop_back();
+    // The list only grows while rewinds go to ever later lines.
+    m_rewinds.push_back({m_epoch, line});
 }
 
 double moduloOf(double a, double b) noexcept

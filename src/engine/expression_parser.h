@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,100 +25,133 @@ inline constexpr std::array<bool, 128> NameCharacters = [] {
 }();
 inline bool isNameCharacter(char16_t c) noexcept { return c < NameCharacters.size() && NameCharacters[c]; }
 
-/// The variables assigned by the lines of one evaluation. The map keeps its
-/// own copy of every name it has seen, in one buffer that only grows, so a
-/// name may come from a line that is gone by the time it is looked up. An
-/// open-addressing hash table: lookups allocate nothing, and an insert only
-/// when the table or the name buffer grows.
+/// The variables assigned by the lines of a note, with what rewind() needs to
+/// go back to the variables in force before any line.
 ///
-/// The table never shrinks. Emptying it, or going back to a saved state,
-/// keeps its slots, so that a note evaluated again after a rewind fills the
-/// table it had instead of growing one from nothing: growing rehashes every
-/// name at once, which a caller that works in short slices cannot divide.
+/// Every name ever assigned keeps a slot, and its copy of the name, for the
+/// map's lifetime; the slot holds the name's assignments, newest first, each
+/// with its line. Going back to a line forgets the assignments of that line
+/// and after without touching them: it only notes the line, and each name
+/// drops the assignments it has that are forgotten when it is next looked up
+/// or assigned. So no step, going back included, costs more than a bounded
+/// amount of work, whatever the number of names: the table of names moves a
+/// few slots at a time into a table twice its size when it grows, and the
+/// names and the assignments live in pieces that never move.
+///
+/// Without history (the default), an assignment replaces the name's value
+/// instead of adding to it, and rewind() goes back to the first line only.
 class VariableMap {
-    struct Slot {
-        std::size_t name = 0; ///< where the name starts in m_names
-        std::size_t length = 0;
-        std::uint32_t hash = 0;
-        /// The slot is in use when this is its table's generation; emptying
-        /// the table moves the generation on instead of touching every slot.
-        std::uint32_t generation = 0;
-        double value = 0.0;
-    };
-
-    /// Slots with linear probing; its size is always a power of two.
-    struct Table {
-        std::vector<Slot> entries = std::vector<Slot>(16);
-        std::uint32_t generation = 1;
-        std::size_t count = 0;
-
-        bool inUse(const Slot &slot) const noexcept { return slot.generation == generation; }
-        /// The slot that holds `name`, or the free slot where it would go.
-        std::size_t slotOf(const std::u16string &names, std::u16string_view name, std::uint32_t hash) const noexcept;
-        /// A free slot for a name known not to be in the table.
-        std::size_t freeSlotFor(std::uint32_t hash) const noexcept;
-        /// Makes room for one more name, keeping at least half of the slots
-        /// free so that probe runs stay short.
-        void reserveOneMore();
-        /// Frees every slot, keeping them.
-        void clear() noexcept;
-    };
-
 public:
+    explicit VariableMap(bool keepHistory = false) noexcept : m_keepHistory(keepHistory) {}
+    VariableMap(const VariableMap &) = delete;
+    VariableMap &operator=(const VariableMap &) = delete;
+    VariableMap(VariableMap &&) noexcept = default;
+    VariableMap &operator=(VariableMap &&) noexcept = default;
+    ~VariableMap() = default;
+
     /// The hash of a name, built one character at a time while a name is
     /// read, so that looking it up needs no second pass over it.
     static constexpr std::uint32_t HashSeed = 2166136261u;
     static std::uint32_t hashStep(std::uint32_t hash, char16_t c) noexcept { return (hash ^ c) * 16777619u; }
     static std::uint32_t hashOf(std::u16string_view name) noexcept;
 
-    /// Inserts `name`, or overwrites its earlier value.
-    void set(std::u16string_view name, double value) { set(name, hashOf(name), value); }
-    /// The same, with the hash of `name` known. Returns where the map keeps
-    /// its copy of the name, for nameAt().
-    std::size_t set(std::u16string_view name, std::uint32_t hash, double value);
-    /// The value stored under exactly `name` (case-sensitive), or null.
+    /// Assigns `value` to `name` on line `line` (from 0) of the note. With
+    /// history, the lines of the assignments since the last rewind() must
+    /// not decrease.
+    void set(std::u16string_view name, double value, std::size_t line = 0) { set(name, hashOf(name), value, line); }
+    /// The same, with the hash of `name` known.
+    void set(std::u16string_view name, std::uint32_t hash, double value, std::size_t line = 0);
+    /// The value in force for exactly `name` (case-sensitive), or null. The
+    /// pointer holds until the map next changes.
     const double *find(std::u16string_view name) const noexcept { return find(name, hashOf(name)); }
     /// The same, with the hash of `name` known.
     const double *find(std::u16string_view name, std::uint32_t hash) const noexcept;
-    std::size_t size() const noexcept { return m_table.count; }
+    /// How many names are in force. Looks at every name: for tests.
+    std::size_t size() const noexcept;
 
-    /// The map's copy of a name, at the place that set() returned.
-    std::u16string_view nameAt(std::size_t place, std::size_t length) const noexcept
-    {
-        return std::u16string_view(m_names).substr(place, length);
-    }
-
-    /// Forgets every name in force, keeping the table's room.
-    void clear() noexcept { m_table.clear(); }
-
-    /// The names and values in force at one moment, to go back to later.
-    /// Names stay in the map's buffer, which never shrinks, so a saved state
-    /// is the table alone.
-    class Saved {
-        friend class VariableMap;
-        Table m_table;
-    };
-    Saved save() const
-    {
-        Saved saved;
-        saveInto(saved);
-        return saved;
-    }
-    /// The same into an existing state, whose room is reused.
-    void saveInto(Saved &saved) const { saved.m_table = m_table; }
-    /// Back to the names and values of `saved`, which this map made. The
-    /// table keeps its present size when it has grown since.
-    void restore(const Saved &saved);
-    /// How many slots save() copies.
-    std::size_t tableSize() const noexcept { return m_table.entries.size(); }
+    /// Forgets the assignments of line `line` and of every line after it.
+    /// Without history, forgets them all, whatever `line` is.
+    void rewind(std::size_t line);
+    /// Forgets every assignment, keeping the names' slots.
+    void clear() { rewind(0); }
 
 private:
-    /// The place of the map's copy of `name`, made on its first assignment.
-    std::size_t keep(std::u16string_view name, std::uint32_t hash);
+    static constexpr std::uint32_t None = 0xFFFFFFFFu;
 
-    Table m_table;              ///< the names in force
-    Table m_known;              ///< every name ever assigned, with its copy in m_names
-    std::u16string m_names;
+    /// One assignment of a name.
+    struct Assignment {
+        double value;
+        std::size_t line;
+        std::uint32_t epoch;    ///< how many rewinds came before it
+        std::uint32_t previous; ///< the name's assignment before it, or None; the next free one when free
+    };
+
+    /// A name ever assigned. An empty slot has length 0, which no name has.
+    struct Slot {
+        const char16_t *name;
+        std::uint32_t length;
+        std::uint32_t hash;
+        std::uint32_t newest; ///< the newest assignment kept, or None
+    };
+
+    /// Open addressing with linear probing; the size is a power of two, and
+    /// the slots come zeroed from the system, so a new table is not written
+    /// through before its slots are used.
+    struct Table {
+        struct Free {
+            void operator()(Slot *entries) const noexcept;
+        };
+        std::unique_ptr<Slot[], Free> entries;
+        std::size_t size = 0;
+        std::size_t count = 0;
+
+        /// The slot that holds `name`, or the empty slot where it would go.
+        Slot *slotOf(std::u16string_view name, std::uint32_t hash) const noexcept;
+    };
+
+    /// A name's slot, wherever the table growth has put it so far, or null.
+    Slot *lookup(std::u16string_view name, std::uint32_t hash) const noexcept;
+    /// Makes room for one more name and moves a few slots of the table being
+    /// left behind.
+    void makeRoom();
+    /// Moves up to `count` slots of m_moving into m_names.
+    void moveSome(std::size_t count) noexcept;
+    /// Whether `a` was forgotten by a rewind() after it was made.
+    bool forgotten(const Assignment &a) const noexcept;
+    /// Drops the forgotten assignments at the head of `slot`.
+    void dropForgotten(Slot &slot) const noexcept;
+    Assignment &assignment(std::uint32_t index) const noexcept
+    {
+        return m_assignmentChunks[index >> AssignmentChunkBits][index & (AssignmentChunkSize - 1)];
+    }
+    std::uint32_t newAssignment();
+    const char16_t *keepName(std::u16string_view name);
+
+    static constexpr unsigned AssignmentChunkBits = 12;
+    static constexpr std::uint32_t AssignmentChunkSize = std::uint32_t(1) << AssignmentChunkBits;
+    static constexpr std::size_t NameChunkSize = std::size_t(1) << 16;
+
+    bool m_keepHistory;
+    Table m_names;          ///< the table names go into
+    Table m_moving;         ///< the smaller table whose slots move into m_names, a few at a time
+    std::size_t m_moved = 0; ///< slots of m_moving looked at so far
+    mutable std::vector<std::unique_ptr<Assignment[]>> m_assignmentChunks;
+    std::uint32_t m_assignmentCount = 0;
+    mutable std::uint32_t m_freeAssignment = None;
+    std::vector<std::unique_ptr<char16_t[]>> m_nameChunks;
+    char16_t *m_nameChunk = nullptr; ///< the piece short names go into
+    std::size_t m_nameChunkUsed = 0;
+
+    /// The rewinds that still tell which assignments are forgotten: their
+    /// epochs and lines both increase from the first to the last, since a
+    /// rewind to a line at or before an earlier one's makes that one say
+    /// nothing more.
+    struct Rewind {
+        std::uint32_t epoch;
+        std::size_t line;
+    };
+    std::vector<Rewind> m_rewinds;
+    std::uint32_t m_epoch = 0;
 };
 
 /// A number literal of a text whose value is known beforehand: the digits

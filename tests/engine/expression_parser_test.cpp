@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -424,50 +425,91 @@ TEST(VariableMap, StoresOverwritesAndGrows)
     EXPECT_EQ(*variables.find(u"x"), 2);
 }
 
-TEST(VariableMap, ClearAndRestoreKeepTheRoomTheTableGrewTo)
+TEST(VariableMap, ClearForgetsEveryValueAndRefillsAfterMoreNames)
 {
-    // Emptying the map or going back to a state saved while it was small
-    // keeps the room it has, so that filling it again needs no rehash; the
-    // names and values in force are exactly those of the state returned to.
+    // Emptying the map forgets every value in force; filled again, after
+    // many more clears and with more names than before, every name holds its
+    // new value and the forgotten ones stay forgotten.
     const auto nameOf = [](int i) {
         const std::string name = "n" + std::to_string(i);
         return std::u16string(name.begin(), name.end());
     };
     VariableMap variables;
     variables.set(u"a", 1);
-    variables.set(u"b", 2);
-    const VariableMap::Saved small = variables.save();
     for (int i = 0; i < 3000; ++i)
         variables.set(nameOf(i), i);
-    const std::size_t grown = variables.tableSize();
-    ASSERT_GT(grown, 6000u);
-
-    variables.restore(small);
-    EXPECT_EQ(variables.tableSize(), grown);
-    EXPECT_EQ(variables.size(), 2u);
-    ASSERT_NE(variables.find(u"b"), nullptr);
-    EXPECT_EQ(*variables.find(u"b"), 2);
-    EXPECT_EQ(variables.find(nameOf(0)), nullptr);
-    EXPECT_EQ(variables.find(nameOf(2999)), nullptr);
-
     variables.clear();
-    EXPECT_EQ(variables.tableSize(), grown);
     EXPECT_EQ(variables.size(), 0u);
     EXPECT_EQ(variables.find(u"a"), nullptr);
+    EXPECT_EQ(variables.find(nameOf(2999)), nullptr);
 
-    // Filled again, after many more clears, every name holds its new value.
     for (int round = 0; round < 100; ++round)
         variables.clear();
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 5000; ++i)
         variables.set(nameOf(i), -i);
-    EXPECT_EQ(variables.tableSize(), grown);
-    EXPECT_EQ(variables.size(), 3000u);
-    for (int i = 0; i < 3000; ++i) {
+    EXPECT_EQ(variables.size(), 5000u);
+    for (int i = 0; i < 5000; ++i) {
         const double *value = variables.find(nameOf(i));
         ASSERT_NE(value, nullptr) << "name " << i;
         EXPECT_EQ(*value, -i) << "name " << i;
     }
     EXPECT_EQ(variables.find(u"a"), nullptr);
+}
+
+TEST(VariableMap, RewindKeepsExactlyTheAssignmentsOfEarlierLines)
+{
+    // Against a plain model: every assignment of every name with its line.
+    // Random assignments, lookups and rewinds, over enough names that the
+    // table grows while rewinds come and go; rewinds often go to ever later
+    // lines, as an edit moving down a note does.
+    std::mt19937 random(17);
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "v" + std::to_string(i);
+        names.emplace_back(name.begin(), name.end());
+    }
+    std::vector<std::vector<std::pair<std::size_t, double>>> model(names.size());
+    const auto inForce = [&](std::size_t name) -> std::optional<double> {
+        if (model[name].empty())
+            return std::nullopt;
+        return model[name].back().second;
+    };
+    VariableMap variables(true);
+    std::size_t line = 0;
+    std::size_t reach = 1; // names in use so far
+    for (int step = 0; step < 200000; ++step) {
+        const unsigned what = random() % 100;
+        if (what < 60) {
+            reach = std::min(names.size(), reach + (random() % 4 == 0));
+            const std::size_t name = random() % reach;
+            const double value = static_cast<double>(random() % 1000);
+            line += random() % 3; // several names on one line, or lines without any
+            variables.set(names[name], value, line);
+            if (!model[name].empty() && model[name].back().first == line)
+                model[name].back().second = value;
+            else
+                model[name].emplace_back(line, value);
+        } else if (what < 98) {
+            const std::size_t name = random() % reach;
+            const double *found = variables.find(names[name]);
+            const std::optional<double> expected = inForce(name);
+            ASSERT_EQ(found != nullptr, expected.has_value()) << "step " << step << " name " << name;
+            if (found)
+                ASSERT_EQ(*found, *expected) << "step " << step << " name " << name;
+        } else {
+            const std::size_t to = random() % 2 == 0 ? line - std::min<std::size_t>(line, random() % 20)
+                                                     : static_cast<std::size_t>(random()) % (line + 1);
+            variables.rewind(to);
+            for (auto &assignments : model)
+                while (!assignments.empty() && assignments.back().first >= to)
+                    assignments.pop_back();
+            line = to;
+        }
+    }
+    std::size_t expectedInForce = 0;
+    for (std::size_t name = 0; name < names.size(); ++name)
+        expectedInForce += inForce(name).has_value();
+    EXPECT_EQ(variables.size(), expectedInForce);
 }
 
 } // namespace

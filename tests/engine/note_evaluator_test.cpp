@@ -66,8 +66,8 @@ TEST(NoteEvaluator, MatchesWholeNoteEvaluationAfterRandomRewinds)
     for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         std::mt19937 random(seed);
-        // Long enough to cross several checkpoints.
-        const std::size_t length = 3 * NoteEvaluator::MinCheckpointInterval + random() % 500;
+        // Long enough for many assignments of every name between two edits.
+        const std::size_t length = 1536 + random() % 500;
         std::vector<std::u16string> note;
         for (std::size_t i = 0; i < length; ++i)
             note.push_back(randomLine(random, note.size()));
@@ -144,8 +144,8 @@ TEST(NoteEvaluator, RewindBeyondTheEndChangesNothing)
 
 TEST(NoteEvaluator, ManyNamesStillResumeCorrectly)
 {
-    // Every line assigns a name of its own, so the saved variable tables grow
-    // with the note; checkpoints thin out instead of copying them all.
+    // Every line assigns a name of its own, so the table of names grows
+    // several times while the note is evaluated.
     std::vector<std::u16string> note;
     for (int i = 0; i < 5000; ++i) {
         const std::string line = "v" + std::to_string(i) + " = " + (i ? "v" + std::to_string(i - 1) + " + 1" : "1");
