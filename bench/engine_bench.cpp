@@ -52,6 +52,29 @@ void EvaluateOnly(benchmark::State &state)
 }
 BENCHMARK(EvaluateOnly)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 
+/// What a key on line 1 costs the engine once the whole note is evaluated:
+/// going back to the first line and evaluating the lines in view again. The
+/// names of the sample note are assigned once every 20 lines, so going back
+/// forgets thousands of assignments of each.
+void RewindToFirstLine(benchmark::State &state)
+{
+    constexpr std::size_t LinesInView = 40;
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const std::u16string note = makeNote(lines);
+    const std::vector<std::u16string_view> split = tallyleaf::CalcEngine::splitLines(note);
+    tallyleaf::NoteEvaluator evaluator(tallyleaf::NoteEvaluator::History::Full);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = evaluator.lineCount(); i < split.size(); ++i)
+            evaluator.evaluateNext(split[i]);
+        state.ResumeTiming();
+        evaluator.rewind(0);
+        for (std::size_t i = 0; i < LinesInView; ++i)
+            benchmark::DoNotOptimize(evaluator.evaluateNext(split[i]));
+    }
+}
+BENCHMARK(RewindToFirstLine)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

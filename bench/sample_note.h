@@ -65,4 +65,19 @@ inline std::u16string makeNote(std::size_t lineCount)
     return text;
 }
 
+/// A note of `lineCount` lines in which every line assigns a name of its
+/// own from one set on the first line: the variables in force grow with the
+/// note.
+inline std::u16string makeNamesNote(std::size_t lineCount)
+{
+    std::u16string text = u"rate = 0.2";
+    for (std::size_t line = 2; line <= lineCount; ++line) {
+        text += u"\nx";
+        appendNumber(text, static_cast<std::uint32_t>(line));
+        text += u" = 12.5 * rate + ";
+        appendNumber(text, static_cast<std::uint32_t>(line % 97));
+    }
+    return text;
+}
+
 } // namespace tallyleaf::bench

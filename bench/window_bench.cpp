@@ -429,11 +429,13 @@ std::unique_ptr<Subject> makeSubject(const std::string &program)
     return std::make_unique<BareSubject>(program != "bare-nowrap");
 }
 
-/// The measurements of one program on the sample note of `lines` lines.
-int runNoteChild(const std::string &program, int lines, int pairs)
+/// The measurements of one program on the sample note of `lines` lines, or
+/// on the note in which every line assigns a name of its own.
+int runNoteChild(const std::string &program, int lines, int pairs, bool names)
 {
     const std::unique_ptr<Subject> subject = makeSubject(program);
-    const QString text = QString::fromStdU16String(tallyleaf::bench::makeNote(size_t(lines)));
+    const QString text = QString::fromStdU16String(names ? tallyleaf::bench::makeNamesNote(size_t(lines))
+                                                         : tallyleaf::bench::makeNote(size_t(lines)));
     const std::unique_ptr<Paints> paints = loadAndReport(*subject, text);
 
     // The edited lines must not be the note's widest: when the widest line
@@ -537,6 +539,7 @@ struct Options {
     int pairs = 20;
     bool pairsGiven = false;
     bool startup = false;
+    bool names = false;
     int timeoutSeconds = 900;
     std::string child;
     int childLines = 0;
@@ -546,9 +549,10 @@ struct Options {
 void usage(const char *program)
 {
     std::fprintf(stderr,
-                 "usage: %s [--quick] [--lines N] [--keystrokes K] [--long-line KB]... [--timeout S] [--startup]\n"
+                 "usage: %s [--quick] [--lines N] [--names] [--keystrokes K] [--long-line KB]... [--timeout S] [--startup]\n"
                  "  --lines N       one note length instead of 1,000, 100,000 and 1,000,000 lines\n"
                  "  --quick         1,000 and 100,000 lines only\n"
+                 "  --names         a note in which every line assigns a name of its own\n"
                  "  --keystrokes K  pairs of \"7\" and Backspace per edit position (20; 3 for long lines)\n"
                  "  --long-line KB  load and keystrokes on a note of one line of KB KiB\n"
                  "  --timeout S     give up on one program and length after S seconds (900)\n"
@@ -574,6 +578,8 @@ bool parse(int argc, char *argv[], Options &options)
             options.timeoutSeconds = std::max(1, std::atoi(argv[++i]));
         else if (is("--startup"))
             options.startup = true;
+        else if (is("--names"))
+            options.names = true;
         else if (is("--child") && hasValue)
             options.child = argv[++i];
         else if (is("--child-lines") && hasValue)
@@ -589,7 +595,9 @@ bool parse(int argc, char *argv[], Options &options)
 int runParent(const Options &options)
 {
     using tallyleaf::bench::Figures;
-    const QStringList pairs {QStringLiteral("--keystrokes"), QString::number(options.pairs)};
+    QStringList pairs {QStringLiteral("--keystrokes"), QString::number(options.pairs)};
+    if (options.names)
+        pairs << QStringLiteral("--names");
     if (!options.longLines.empty()) {
         const QStringList longPairs {QStringLiteral("--keystrokes"), QString::number(options.pairsGiven ? options.pairs : 3)};
         std::vector<tallyleaf::bench::LongLineRow> rows;
@@ -647,5 +655,5 @@ int main(int argc, char *argv[])
         return runStartup();
     if (options.childKilobytes > 0)
         return runLongLineChild(options.child, options.childKilobytes, options.pairs);
-    return runNoteChild(options.child, std::max(1, options.childLines), options.pairs);
+    return runNoteChild(options.child, std::max(1, options.childLines), options.pairs, options.names);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace tallyleaf {
 
@@ -116,12 +117,15 @@ void VariableMap::moveSome(std::size_t count) noexcept
         if (to->length == 0) {
             *to = slot;
             ++m_names.count;
+        } else {
+            freeStack(slot); // cannot happen: a name is in one table only
         }
         // An emptied slot would cut the probe runs of the names not moved
         // yet: the moved one stays, with a hash that no lookup of its name
-        // can match.
+        // can match, and without the stack that its new slot owns now.
         slot.hash = ~slot.hash;
-        slot.newest = None;
+        slot.count = 0;
+        slot.chunks = nullptr;
     }
     if (m_moved == m_moving.size)
         m_moving = Table{};
@@ -159,32 +163,110 @@ bool VariableMap::forgotten(const Assignment &a) const noexcept
     return after != m_rewinds.end() && a.line >= after->line;
 }
 
-void VariableMap::dropForgotten(Slot &slot) const noexcept
+VariableMap::Assignment &VariableMap::assignment(const Slot &slot, std::uint32_t index) noexcept
 {
-    // The forgotten assignments of a name are always its newest ones.
-    while (slot.newest != None) {
-        Assignment &a = assignment(slot.newest);
-        if (!forgotten(a))
-            return;
-        const std::uint32_t dropped = slot.newest;
-        slot.newest = a.previous;
-        a.previous = m_freeAssignment;
-        m_freeAssignment = dropped;
-    }
+    if (index == 0)
+        return const_cast<Assignment &>(slot.first);
+    // Chunk k holds the indices i with i + 1 in [2^(k+1), 2^(k+2)).
+    const std::uint64_t at = std::uint64_t(index) + 1;
+    const auto chunk = static_cast<unsigned>(std::bit_width(at)) - 2;
+    return slot.chunks[chunk][at - (std::uint64_t(1) << (chunk + 1))];
 }
 
-std::uint32_t VariableMap::newAssignment()
+void VariableMap::push(Slot &slot, const Assignment &a)
 {
-    if (m_freeAssignment != None) {
-        const std::uint32_t index = m_freeAssignment;
-        m_freeAssignment = assignment(index).previous;
-        return index;
-    }
-    if (m_assignmentCount == None)
+    const std::uint32_t index = slot.count;
+    if (index == std::numeric_limits<std::uint32_t>::max())
         throw std::bad_alloc();
-    if ((m_assignmentCount & (AssignmentChunkSize - 1)) == 0)
-        m_assignmentChunks.push_back(std::make_unique_for_overwrite<Assignment[]>(AssignmentChunkSize));
-    return m_assignmentCount++;
+    if (index > 0) {
+        if (slot.chunks == nullptr) {
+            slot.chunks = static_cast<Assignment **>(std::calloc(MaxChunks, sizeof(Assignment *)));
+            if (slot.chunks == nullptr)
+                throw std::bad_alloc();
+        }
+        const std::uint64_t at = std::uint64_t(index) + 1;
+        const auto chunk = static_cast<unsigned>(std::bit_width(at)) - 2;
+        if (slot.chunks[chunk] == nullptr) {
+            slot.chunks[chunk] =
+                static_cast<Assignment *>(std::malloc(sizeof(Assignment) << (chunk + 1)));
+            if (slot.chunks[chunk] == nullptr)
+                throw std::bad_alloc();
+        }
+    }
+    assignment(slot, index) = a;
+    slot.count = index + 1;
+}
+
+void VariableMap::freeStack(Slot &slot) noexcept
+{
+    if (slot.chunks == nullptr)
+        return;
+    for (std::size_t k = 0; k < MaxChunks; ++k)
+        std::free(slot.chunks[k]);
+    std::free(slot.chunks);
+    slot.chunks = nullptr;
+    slot.count = 0;
+}
+
+void VariableMap::freeStacks(Table &table) noexcept
+{
+    for (std::size_t i = 0; table.entries && i < table.size; ++i)
+        freeStack(table.entries[i]);
+}
+
+VariableMap::VariableMap(VariableMap &&other) noexcept
+    : m_keepHistory(other.m_keepHistory),
+      m_names(std::exchange(other.m_names, Table{})),
+      m_moving(std::exchange(other.m_moving, Table{})),
+      m_moved(std::exchange(other.m_moved, 0)),
+      m_nameChunks(std::move(other.m_nameChunks)),
+      m_nameChunk(std::exchange(other.m_nameChunk, nullptr)),
+      m_nameChunkUsed(std::exchange(other.m_nameChunkUsed, 0)),
+      m_rewinds(std::move(other.m_rewinds)),
+      m_epoch(std::exchange(other.m_epoch, 0))
+{
+}
+
+VariableMap &VariableMap::operator=(VariableMap &&other) noexcept
+{
+    if (this != &other) {
+        freeStacks(m_names);
+        freeStacks(m_moving);
+        m_keepHistory = other.m_keepHistory;
+        m_names = std::exchange(other.m_names, Table{});
+        m_moving = std::exchange(other.m_moving, Table{});
+        m_moved = std::exchange(other.m_moved, 0);
+        m_nameChunks = std::move(other.m_nameChunks);
+        m_nameChunk = std::exchange(other.m_nameChunk, nullptr);
+        m_nameChunkUsed = std::exchange(other.m_nameChunkUsed, 0);
+        m_rewinds = std::move(other.m_rewinds);
+        m_epoch = std::exchange(other.m_epoch, 0);
+    }
+    return *this;
+}
+
+VariableMap::~VariableMap()
+{
+    freeStacks(m_names);
+    freeStacks(m_moving);
+}
+
+void VariableMap::dropForgotten(Slot &slot) const noexcept
+{
+    // The forgotten assignments of a name are always its newest ones: the
+    // top of the stack, most often kept, tells whether there are any.
+    if (slot.count == 0 || !forgotten(assignment(slot, slot.count - 1)))
+        return;
+    std::uint32_t low = 0;
+    std::uint32_t high = slot.count - 1; // forgotten
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (forgotten(assignment(slot, middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    slot.count = low;
 }
 
 const char16_t *VariableMap::keepName(std::u16string_view name)
@@ -212,20 +294,18 @@ void VariableMap::set(std::u16string_view name, std::uint32_t hash, double value
     if (slot == nullptr) {
         makeRoom();
         slot = m_names.slotOf(name, hash);
-        *slot = Slot{keepName(name), static_cast<std::uint32_t>(name.size()), hash, None};
+        *slot = Slot{keepName(name), static_cast<std::uint32_t>(name.size()), hash, 0, {}, nullptr};
         ++m_names.count;
     }
     dropForgotten(*slot);
-    if (slot->newest != None) {
-        Assignment &newest = assignment(slot->newest);
+    if (slot->count != 0) {
+        Assignment &newest = assignment(*slot, slot->count - 1);
         if (!m_keepHistory || (newest.line == line && newest.epoch == m_epoch)) {
-            newest = Assignment{value, line, m_epoch, newest.previous};
+            newest = Assignment{value, line, m_epoch};
             return;
         }
     }
-    const std::uint32_t index = newAssignment();
-    assignment(index) = Assignment{value, line, m_epoch, slot->newest};
-    slot->newest = index;
+    push(*slot, Assignment{value, line, m_epoch});
 }
 
 const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) const noexcept
@@ -234,19 +314,19 @@ const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) co
     if (slot == nullptr)
         return nullptr;
     dropForgotten(*slot);
-    return slot->newest == None ? nullptr : &assignment(slot->newest).value;
+    return slot->count == 0 ? nullptr : &assignment(*slot, slot->count - 1).value;
 }
 
 std::size_t VariableMap::size() const noexcept
 {
     std::size_t inForce = 0;
     for (const Table *table : {&m_names, &m_moving}) {
-        for (std::size_t i = 0; i < table->size; ++i) {
+        for (std::size_t i = 0; table->entries && i < table->size; ++i) {
             Slot &slot = table->entries[i];
             if (slot.length == 0)
                 continue;
             dropForgotten(slot);
-            inForce += slot.newest != None;
+            inForce += slot.count != 0;
         }
     }
     return inForce;

@@ -29,14 +29,16 @@ inline bool isNameCharacter(char16_t c) noexcept { return c < NameCharacters.siz
 /// go back to the variables in force before any line.
 ///
 /// Every name ever assigned keeps a slot, and its copy of the name, for the
-/// map's lifetime; the slot holds the name's assignments, newest first, each
+/// map's lifetime; the slot holds the name's assignments as a stack, each
 /// with its line. Going back to a line forgets the assignments of that line
 /// and after without touching them: it only notes the line, and each name
 /// drops the assignments it has that are forgotten when it is next looked up
-/// or assigned. So no step, going back included, costs more than a bounded
-/// amount of work, whatever the number of names: the table of names moves a
-/// few slots at a time into a table twice its size when it grows, and the
-/// names and the assignments live in pieces that never move.
+/// or assigned, all at once with a binary search of its stack. So no step,
+/// going back included, costs more than a bounded amount of work (at most
+/// logarithmic), whatever the number of names or of assignments of one name:
+/// the table of names moves a few slots at a time into a table twice its
+/// size when it grows, and the names and the assignments live in pieces that
+/// never move.
 ///
 /// Without history (the default), an assignment replaces the name's value
 /// instead of adding to it, and rewind() goes back to the first line only.
@@ -45,9 +47,9 @@ public:
     explicit VariableMap(bool keepHistory = false) noexcept : m_keepHistory(keepHistory) {}
     VariableMap(const VariableMap &) = delete;
     VariableMap &operator=(const VariableMap &) = delete;
-    VariableMap(VariableMap &&) noexcept = default;
-    VariableMap &operator=(VariableMap &&) noexcept = default;
-    ~VariableMap() = default;
+    VariableMap(VariableMap &&other) noexcept;
+    VariableMap &operator=(VariableMap &&other) noexcept;
+    ~VariableMap();
 
     /// The hash of a name, built one character at a time while a name is
     /// read, so that looking it up needs no second pass over it.
@@ -76,23 +78,28 @@ public:
     void clear() { rewind(0); }
 
 private:
-    static constexpr std::uint32_t None = 0xFFFFFFFFu;
-
     /// One assignment of a name.
     struct Assignment {
         double value;
         std::size_t line;
-        std::uint32_t epoch;    ///< how many rewinds came before it
-        std::uint32_t previous; ///< the name's assignment before it, or None; the next free one when free
+        std::uint32_t epoch; ///< how many rewinds came before it
     };
 
     /// A name ever assigned. An empty slot has length 0, which no name has.
+    ///
+    /// The name's assignments kept, oldest first, form a stack whose
+    /// forgotten ones are always its newest: the first stands in the slot,
+    /// and chunk k (from 0) holds the 2^(k+1) after those of the chunks
+    /// before it, so that a stack of any height grows without moving.
     struct Slot {
         const char16_t *name;
         std::uint32_t length;
         std::uint32_t hash;
-        std::uint32_t newest; ///< the newest assignment kept, or None
+        std::uint32_t count; ///< assignments kept
+        Assignment first;
+        Assignment **chunks; ///< MaxChunks pointers, or null until the second assignment
     };
+    static constexpr std::size_t MaxChunks = 31;
 
     /// Open addressing with linear probing; the size is a power of two, and
     /// the slots come zeroed from the system, so a new table is not written
@@ -118,26 +125,25 @@ private:
     void moveSome(std::size_t count) noexcept;
     /// Whether `a` was forgotten by a rewind() after it was made.
     bool forgotten(const Assignment &a) const noexcept;
-    /// Drops the forgotten assignments at the head of `slot`.
+    /// Drops the forgotten assignments at the top of `slot`'s stack: a look
+    /// at the top, and a binary search when it is forgotten, so that going
+    /// back over many assignments of one name costs no more than over one.
     void dropForgotten(Slot &slot) const noexcept;
-    Assignment &assignment(std::uint32_t index) const noexcept
-    {
-        return m_assignmentChunks[index >> AssignmentChunkBits][index & (AssignmentChunkSize - 1)];
-    }
-    std::uint32_t newAssignment();
+    static Assignment &assignment(const Slot &slot, std::uint32_t index) noexcept;
+    /// Puts `a` on top of `slot`'s stack.
+    static void push(Slot &slot, const Assignment &a);
+    /// Frees the chunks of `slot`'s stack, leaving it empty.
+    static void freeStack(Slot &slot) noexcept;
+    /// The same for every slot of `table`.
+    static void freeStacks(Table &table) noexcept;
     const char16_t *keepName(std::u16string_view name);
 
-    static constexpr unsigned AssignmentChunkBits = 12;
-    static constexpr std::uint32_t AssignmentChunkSize = std::uint32_t(1) << AssignmentChunkBits;
     static constexpr std::size_t NameChunkSize = std::size_t(1) << 16;
 
     bool m_keepHistory;
     Table m_names;          ///< the table names go into
     Table m_moving;         ///< the smaller table whose slots move into m_names, a few at a time
     std::size_t m_moved = 0; ///< slots of m_moving looked at so far
-    mutable std::vector<std::unique_ptr<Assignment[]>> m_assignmentChunks;
-    std::uint32_t m_assignmentCount = 0;
-    mutable std::uint32_t m_freeAssignment = None;
     std::vector<std::unique_ptr<char16_t[]>> m_nameChunks;
     char16_t *m_nameChunk = nullptr; ///< the piece short names go into
     std::size_t m_nameChunkUsed = 0;

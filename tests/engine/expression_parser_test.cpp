@@ -456,15 +456,14 @@ TEST(VariableMap, ClearForgetsEveryValueAndRefillsAfterMoreNames)
     EXPECT_EQ(variables.find(u"a"), nullptr);
 }
 
-TEST(VariableMap, RewindKeepsExactlyTheAssignmentsOfEarlierLines)
+/// Random assignments, lookups and rewinds against a plain model: every
+/// assignment of every name with its line. Rewinds often go to ever later
+/// lines, as an edit moving down a note does.
+void checkRewindsAgainstModel(std::size_t nameCount, unsigned seed, int steps)
 {
-    // Against a plain model: every assignment of every name with its line.
-    // Random assignments, lookups and rewinds, over enough names that the
-    // table grows while rewinds come and go; rewinds often go to ever later
-    // lines, as an edit moving down a note does.
-    std::mt19937 random(17);
+    std::mt19937 random(seed);
     std::vector<std::u16string> names;
-    for (int i = 0; i < 4000; ++i) {
+    for (std::size_t i = 0; i < nameCount; ++i) {
         const std::string name = "v" + std::to_string(i);
         names.emplace_back(name.begin(), name.end());
     }
@@ -477,7 +476,7 @@ TEST(VariableMap, RewindKeepsExactlyTheAssignmentsOfEarlierLines)
     VariableMap variables(true);
     std::size_t line = 0;
     std::size_t reach = 1; // names in use so far
-    for (int step = 0; step < 200000; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const unsigned what = random() % 100;
         if (what < 60) {
             reach = std::min(names.size(), reach + (random() % 4 == 0));
@@ -510,6 +509,29 @@ TEST(VariableMap, RewindKeepsExactlyTheAssignmentsOfEarlierLines)
     for (std::size_t name = 0; name < names.size(); ++name)
         expectedInForce += inForce(name).has_value();
     EXPECT_EQ(variables.size(), expectedInForce);
+
+    // A map moved keeps every value; the one it left is empty and usable.
+    VariableMap moved(std::move(variables));
+    EXPECT_EQ(moved.size(), expectedInForce);
+    variables = VariableMap(true);
+    variables.set(names[0], 1.5, 0);
+    ASSERT_NE(variables.find(names[0]), nullptr);
+    EXPECT_EQ(*variables.find(names[0]), 1.5);
+    variables = std::move(moved);
+    EXPECT_EQ(variables.size(), expectedInForce);
+}
+
+TEST(VariableMap, RewindKeepsExactlyTheAssignmentsOfEarlierLines)
+{
+    // Many names, so that the table grows while rewinds come and go.
+    checkRewindsAgainstModel(4000, 17, 200000);
+}
+
+TEST(VariableMap, RewindOverManyAssignmentsOfFewNames)
+{
+    // Each name assigned thousands of times: rewinds forget long runs of one
+    // name's assignments at once.
+    checkRewindsAgainstModel(3, 23, 200000);
 }
 
 } // namespace
