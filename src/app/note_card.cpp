@@ -21,9 +21,15 @@ void NoteCard::paintEvent(QPaintEvent *event)
     const qreal ratio = devicePixelRatioF();
     if (m_cache.size() != size() * ratio || m_cache.devicePixelRatio() != ratio)
         m_cache = renderCard(ratio);
+    // One copy for each dirty rectangle: the painter copies only what a
+    // rectangular clip lets through, but takes the slow way through the
+    // whole picture against a clip of several rectangles (the edited line
+    // beside the rows whose result changed), several times as long.
     QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, m_cache);
+    for (const QRect &dirty : event->region()) {
+        painter.setClipRect(dirty);
+        painter.drawPixmap(0, 0, m_cache);
+    }
 }
 
 QPixmap NoteCard::renderCard(qreal ratio) const

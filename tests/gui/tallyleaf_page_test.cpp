@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "app/note_card.h"
 #include "app/tallyleaf_page.h"
 #include "editor/line_columns.h"
 #include "editor/note_editor.h"
@@ -228,6 +229,43 @@ private slots:
         }
         // The last line's number is in view at the bottom of the note.
         QVERIFY(!page->gutter()->rowRect(149).isNull());
+    }
+
+    void theCardRepaintsExactlyWhatIsDirty_data()
+    {
+        QTest::addColumn<QRegion>("dirty");
+        const QRegion row(QRect(40, 60, 300, 20));
+        QTest::newRow("one rectangle") << row;
+        // Changed results and the edited line make regions of several
+        // rectangles; the corners and the margin hold the shadow.
+        QTest::newRow("rows and a corner") << (row + QRect(360, 100, 28, 90) + QRect(0, 0, 30, 30));
+        QTest::newRow("scattered, in the shadow") << (QRegion(QRect(5, 280, 60, 20)) + QRect(380, 150, 20, 150) +
+                                                      QRect(100, 200, 1, 1) + QRect(200, 5, 50, 10));
+    }
+
+    void theCardRepaintsExactlyWhatIsDirty()
+    {
+        QFETCH(QRegion, dirty);
+        tallyleaf::NoteCard card;
+        card.resize(400, 300);
+        const QColor untouched(255, 0, 255);
+        QImage whole(card.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(untouched);
+        card.render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage part(card.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(untouched);
+        // What is rendered starts at the offset given, so the region stays in place.
+        card.render(&part, dirty.boundingRect().topLeft(), dirty, QWidget::RenderFlags());
+        int painted = 0;
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                const QRgb expected = dirty.contains(QPoint(x, y)) ? whole.pixel(x, y) : untouched.rgba();
+                QVERIFY2(part.pixel(x, y) == expected,
+                         qPrintable(QStringLiteral("pixel %1,%2: %3, expected %4").arg(x).arg(y).arg(part.pixel(x, y), 8, 16).arg(expected, 8, 16)));
+                painted += dirty.contains(QPoint(x, y));
+            }
+        }
+        QVERIFY(painted > 0);
     }
 };
 
