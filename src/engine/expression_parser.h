@@ -38,7 +38,9 @@ inline bool isNameCharacter(char16_t c) noexcept { return c < NameCharacters.siz
 /// logarithmic), whatever the number of names or of assignments of one name:
 /// the table of names moves a few slots at a time into a table twice its
 /// size when it grows, and the names and the assignments live in pieces that
-/// never move.
+/// never move. One step still grows with the number of names: handing the
+/// smaller table back to the system once its last slot has moved, which the
+/// system does in time proportional to its size.
 ///
 /// Without history (the default), an assignment replaces the name's value
 /// instead of adding to it, and rewind() goes back to the first line only.
