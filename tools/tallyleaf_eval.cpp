@@ -195,27 +195,31 @@ int printAnnotated(std::string_view bytes, const std::string &name)
     std::vector<tallyleaf::LineResult> results;
     cli::NoteStream stream;
     std::string_view rest = bytes;
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    results.reserve(lines.capacity());
+    try {
+        lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+        results.reserve(lines.capacity());
+    } catch (const std::bad_alloc &) {
+        // No room for every line at once: they are kept one by one below,
+        // and the line at which memory runs out is named.
+    }
     for (bool last = false; !last;) {
         const std::size_t end = rest.find('\n');
         last = end == std::string_view::npos;
         std::string_view line = rest.substr(0, end);
-        std::optional<tallyleaf::LineOutcome> outcome;
         try {
-            outcome = stream.evaluateLine(line);
+            const std::optional<tallyleaf::LineOutcome> outcome = stream.evaluateLine(line);
+            if (!outcome) {
+                reportFailure(name, *stream.failure());
+                return 1;
+            }
+            results.push_back(outcome->result());
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            lines.push_back(line);
         } catch (const std::bad_alloc &) {
             reportFailure(name, outOfMemory(stream.lineNumber()));
             return 1;
         }
-        if (!outcome) {
-            reportFailure(name, *stream.failure());
-            return 1;
-        }
-        results.push_back(outcome->result());
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(line);
         if (!last)
             rest.remove_prefix(end + 1);
     }

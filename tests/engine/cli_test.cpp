@@ -953,6 +953,20 @@ TEST_F(TallyleafEval, RunningOutOfMemoryEndsWithOneLine)
             EXPECT_EQ(std::stoul(read(count)), 0u);
         }
     }
+
+    // A note that fits, but not beside one kept line and result for each of
+    // its lines, which printing it beside its results needs: the program
+    // names the line all the same.
+    const std::string command = "yes 1+1 2>/dev/null | head -c 20000000 2>/dev/null | (" + cap + quoted(TALLYLEAF_EVAL) +
+        " --annotate 2>" + quoted(err.string()) + "; echo $? >" + quoted(status.string()) + ") | wc -c >" +
+        quoted(count.string());
+    ASSERT_EQ(std::system(("bash -c " + quoted(command)).c_str()), 0);
+    EXPECT_EQ(read(status), "1\n");
+    EXPECT_EQ(std::stoul(read(count)), 0u);
+    const std::string message = read(err);
+    const std::string prefix = "tallyleaf-eval: <stdin>: out of memory at line ";
+    ASSERT_EQ(message.rfind(prefix, 0), 0u) << message;
+    EXPECT_GT(std::stoul(message.substr(prefix.size())), 1u) << message;
 }
 #endif
 
