@@ -163,14 +163,30 @@ bool VariableMap::forgotten(const Assignment &a) const noexcept
     return after != m_rewinds.end() && a.line >= after->line;
 }
 
+namespace {
+
+/// Where assignment `index` (from 1) of a name's stack lives: chunk k holds
+/// the indices i with i + 1 in [2^(k+1), 2^(k+2)).
+struct ChunkPlace {
+    unsigned chunk;
+    std::uint64_t offset;
+};
+
+ChunkPlace chunkPlace(std::uint32_t index) noexcept
+{
+    const std::uint64_t at = std::uint64_t(index) + 1;
+    const auto chunk = static_cast<unsigned>(std::bit_width(at)) - 2;
+    return {chunk, at - (std::uint64_t(1) << (chunk + 1))};
+}
+
+} // namespace
+
 VariableMap::Assignment &VariableMap::assignment(const Slot &slot, std::uint32_t index) noexcept
 {
     if (index == 0)
         return const_cast<Assignment &>(slot.first);
-    // Chunk k holds the indices i with i + 1 in [2^(k+1), 2^(k+2)).
-    const std::uint64_t at = std::uint64_t(index) + 1;
-    const auto chunk = static_cast<unsigned>(std::bit_width(at)) - 2;
-    return slot.chunks[chunk][at - (std::uint64_t(1) << (chunk + 1))];
+    const ChunkPlace place = chunkPlace(index);
+    return slot.chunks[place.chunk][place.offset];
 }
 
 void VariableMap::push(Slot &slot, const Assignment &a)
@@ -184,8 +200,7 @@ void VariableMap::push(Slot &slot, const Assignment &a)
             if (slot.chunks == nullptr)
                 throw std::bad_alloc();
         }
-        const std::uint64_t at = std::uint64_t(index) + 1;
-        const auto chunk = static_cast<unsigned>(std::bit_width(at)) - 2;
+        const unsigned chunk = chunkPlace(index).chunk;
         if (slot.chunks[chunk] == nullptr) {
             slot.chunks[chunk] =
                 static_cast<Assignment *>(std::malloc(sizeof(Assignment) << (chunk + 1)));
@@ -208,47 +223,26 @@ void VariableMap::freeStack(Slot &slot) noexcept
     slot.count = 0;
 }
 
-void VariableMap::freeStacks(Table &table) noexcept
-{
-    for (std::size_t i = 0; table.entries && i < table.size; ++i)
-        freeStack(table.entries[i]);
-}
-
-VariableMap::VariableMap(VariableMap &&other) noexcept
-    : m_keepHistory(other.m_keepHistory),
-      m_names(std::exchange(other.m_names, Table{})),
-      m_moving(std::exchange(other.m_moving, Table{})),
-      m_moved(std::exchange(other.m_moved, 0)),
-      m_nameChunks(std::move(other.m_nameChunks)),
-      m_nameChunk(std::exchange(other.m_nameChunk, nullptr)),
-      m_nameChunkUsed(std::exchange(other.m_nameChunkUsed, 0)),
-      m_rewinds(std::move(other.m_rewinds)),
-      m_epoch(std::exchange(other.m_epoch, 0))
+VariableMap::Table::Table(Table &&other) noexcept
+    : entries(std::move(other.entries)), size(std::exchange(other.size, 0)), count(std::exchange(other.count, 0))
 {
 }
 
-VariableMap &VariableMap::operator=(VariableMap &&other) noexcept
+VariableMap::Table &VariableMap::Table::operator=(Table &&other) noexcept
 {
     if (this != &other) {
-        freeStacks(m_names);
-        freeStacks(m_moving);
-        m_keepHistory = other.m_keepHistory;
-        m_names = std::exchange(other.m_names, Table{});
-        m_moving = std::exchange(other.m_moving, Table{});
-        m_moved = std::exchange(other.m_moved, 0);
-        m_nameChunks = std::move(other.m_nameChunks);
-        m_nameChunk = std::exchange(other.m_nameChunk, nullptr);
-        m_nameChunkUsed = std::exchange(other.m_nameChunkUsed, 0);
-        m_rewinds = std::move(other.m_rewinds);
-        m_epoch = std::exchange(other.m_epoch, 0);
+        const Table old(std::move(*this)); // frees the stacks this table held
+        entries = std::move(other.entries);
+        size = std::exchange(other.size, 0);
+        count = std::exchange(other.count, 0);
     }
     return *this;
 }
 
-VariableMap::~VariableMap()
+VariableMap::Table::~Table()
 {
-    freeStacks(m_names);
-    freeStacks(m_moving);
+    for (std::size_t i = 0; entries && i < size; ++i)
+        freeStack(entries[i]);
 }
 
 void VariableMap::dropForgotten(Slot &slot) const noexcept

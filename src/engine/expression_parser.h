@@ -49,9 +49,9 @@ public:
     explicit VariableMap(bool keepHistory = false) noexcept : m_keepHistory(keepHistory) {}
     VariableMap(const VariableMap &) = delete;
     VariableMap &operator=(const VariableMap &) = delete;
-    VariableMap(VariableMap &&other) noexcept;
-    VariableMap &operator=(VariableMap &&other) noexcept;
-    ~VariableMap();
+    VariableMap(VariableMap &&) noexcept = default;
+    VariableMap &operator=(VariableMap &&) noexcept = default;
+    ~VariableMap() = default;
 
     /// The hash of a name, built one character at a time while a name is
     /// read, so that looking it up needs no second pass over it.
@@ -114,6 +114,12 @@ private:
         std::size_t size = 0;
         std::size_t count = 0;
 
+        /// A table owns its slots' stacks; one moved from is empty.
+        Table() = default;
+        Table(Table &&other) noexcept;
+        Table &operator=(Table &&other) noexcept;
+        ~Table();
+
         /// The slot that holds `name`, or the empty slot where it would go.
         Slot *slotOf(std::u16string_view name, std::uint32_t hash) const noexcept;
     };
@@ -136,8 +142,6 @@ private:
     static void push(Slot &slot, const Assignment &a);
     /// Frees the chunks of `slot`'s stack, leaving it empty.
     static void freeStack(Slot &slot) noexcept;
-    /// The same for every slot of `table`.
-    static void freeStacks(Table &table) noexcept;
     const char16_t *keepName(std::u16string_view name);
 
     static constexpr std::size_t NameChunkSize = std::size_t(1) << 16;

@@ -493,8 +493,9 @@ void checkRewindsAgainstModel(std::size_t nameCount, unsigned seed, int steps)
             const double *found = variables.find(names[name]);
             const std::optional<double> expected = inForce(name);
             ASSERT_EQ(found != nullptr, expected.has_value()) << "step " << step << " name " << name;
-            if (found)
+            if (found) {
                 ASSERT_EQ(*found, *expected) << "step " << step << " name " << name;
+            }
         } else {
             const std::size_t to = random() % 2 == 0 ? line - std::min<std::size_t>(line, random() % 20)
                                                      : static_cast<std::size_t>(random()) % (line + 1);
