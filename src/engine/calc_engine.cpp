@@ -195,6 +195,33 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
     return settle(value ? value : std::optional<double>(NoValue), variable, found->variableHash);
 }
 
+LineOutcome NoteEvaluator::evaluateNextAscii(std::string_view line)
+{
+    // The first steps of evaluateNext() on the bytes as they are. ASCII
+    // reads the same in bytes as in UTF-16, at the same offsets and with the
+    // same hashes, so these steps decide exactly what they decide there.
+    const std::optional<AsciiLineCandidate> candidate = findCandidate(line);
+    if (!candidate)
+        return settle(std::nullopt, nullptr, 0);
+    if (candidate->text.front() != '$') {
+        const ExpressionReading quick = ExpressionParser::readAscii(candidate->text, m_variables);
+        if (quick.value) {
+            if (candidate->variable) {
+                m_widened.assign(candidate->variable->begin(), candidate->variable->end());
+                const std::u16string_view name = m_widened;
+                return settle(quick.value, &name, candidate->variableHash);
+            }
+            if (!quick.hasOperation)
+                return settle(std::nullopt, nullptr, 0);
+            if (quick.hasNumberOrClose)
+                return settle(quick.value, nullptr, 0);
+        }
+    }
+    // Everything else takes the rules in full, on the line widened.
+    m_widened.assign(line.begin(), line.end());
+    return evaluateNext(m_widened);
+}
+
 LineOutcome NoteEvaluator::settle(std::optional<double> value, const std::u16string_view *variable,
                                   std::uint32_t variableHash)
 {
