@@ -922,38 +922,48 @@ complete:
 
 } // namespace
 
+namespace {
+
+/// Room for the packed copy of a text of `size` characters and its padding:
+/// on the stack for most texts, which are short.
+class PackedCopy {
+public:
+    explicit PackedCopy(std::size_t size)
+    {
+        if (size > LocalCapacity) {
+            m_allocated = std::make_unique_for_overwrite<unsigned char[]>(size + Padding);
+            m_bytes = m_allocated.get();
+        }
+    }
+    PackedCopy(const PackedCopy &) = delete;
+    PackedCopy &operator=(const PackedCopy &) = delete;
+
+    unsigned char *bytes() noexcept { return m_bytes; }
+
+private:
+    static constexpr std::size_t LocalCapacity = 1024;
+    unsigned char m_local[LocalCapacity + Padding];
+    std::unique_ptr<unsigned char[]> m_allocated;
+    unsigned char *m_bytes = m_local;
+};
+
+} // namespace
+
 ExpressionReading ExpressionParser::read() const
 {
-    // Most texts are short: their copy stands on the stack.
-    constexpr std::size_t LocalCapacity = 1024;
-    const std::size_t size = m_input.size();
-    unsigned char local[LocalCapacity + Padding];
-    std::unique_ptr<unsigned char[]> allocated;
-    unsigned char *packed = local;
-    if (size > LocalCapacity) {
-        allocated = std::make_unique_for_overwrite<unsigned char[]>(size + Padding);
-        packed = allocated.get();
-    }
-    if (!packAscii(m_input.data(), size, packed))
+    PackedCopy copy(m_input.size());
+    if (!packAscii(m_input.data(), m_input.size(), copy.bytes()))
         return {};
-    return readPacked(packed, m_input.data(), m_variables, m_known);
+    return readPacked(copy.bytes(), m_input.data(), m_variables, m_known);
 }
 
 ExpressionReading ExpressionParser::readAscii(std::string_view asciiText, const VariableMap &variables)
 {
     // The bytes are the packed copy already; only the zeros after them are missing.
-    constexpr std::size_t LocalCapacity = 1024;
-    const std::size_t size = asciiText.size();
-    unsigned char local[LocalCapacity + Padding];
-    std::unique_ptr<unsigned char[]> allocated;
-    unsigned char *packed = local;
-    if (size > LocalCapacity) {
-        allocated = std::make_unique_for_overwrite<unsigned char[]>(size + Padding);
-        packed = allocated.get();
-    }
-    std::memcpy(packed, asciiText.data(), size);
-    std::memset(packed + size, 0, Padding);
-    return readPacked(packed, reinterpret_cast<const char *>(packed), variables, {});
+    PackedCopy copy(asciiText.size());
+    std::memcpy(copy.bytes(), asciiText.data(), asciiText.size());
+    std::memset(copy.bytes() + asciiText.size(), 0, Padding);
+    return readPacked(copy.bytes(), reinterpret_cast<const char *>(copy.bytes()), variables, {});
 }
 
 } // namespace tallyleaf
