@@ -634,6 +634,7 @@ std::uint64_t eightBytesAt(const unsigned char *at) noexcept
     return bytes;
 }
 
+#if !TALLYLEAF_HAS_SSE2
 /// How many of the eight ASCII bytes in `bytes` are digits before the
 /// first that is not, or 8.
 unsigned leadingDigits(std::uint64_t bytes) noexcept
@@ -647,6 +648,7 @@ unsigned leadingDigits(std::uint64_t bytes) noexcept
     const std::uint64_t notDigit = (aboveNine | belowZero) & (0x80 * Ones);
     return notDigit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
 }
+#endif
 
 /// The value of the first `count` (0 to 7) bytes of `bytes`, all digits,
 /// the first the most significant.
@@ -669,19 +671,34 @@ constexpr std::array<std::uint64_t, 8> PowersOfTenUpTo7 = {1, 10, 100, 1000, 100
 /// when a run of digits goes on for eight or more, which the caller reads
 /// one digit at a time. The text must be readable sixteen bytes past `p`,
 /// and ASCII.
-std::optional<ShortNumber> readShortNumber(const unsigned char *p) noexcept
+[[gnu::always_inline]] inline std::optional<ShortNumber> readShortNumber(const unsigned char *p) noexcept
 {
-    const std::uint64_t head = eightBytesAt(p);
-    const unsigned whole = leadingDigits(head);
+    unsigned whole;
+    unsigned fraction;
+    bool hasPoint;
+#if TALLYLEAF_HAS_SSE2
+    // The digits among sixteen bytes as one mask: a byte is a digit when it
+    // lies 0 to 9 above "0". The run after the point starts right after it.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i aboveZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(aboveZero, _mm_set1_epi8(9)), aboveZero);
+    const unsigned notDigit = ~static_cast<unsigned>(_mm_movemask_epi8(digit)); // set from bit 16 on
+    whole = static_cast<unsigned>(std::countr_zero(notDigit));
+    if (whole >= 8)
+        return std::nullopt;
+    hasPoint = p[whole] == '.';
+    fraction = static_cast<unsigned>(std::countr_zero(notDigit >> (whole + 1))) & (0u - static_cast<unsigned>(hasPoint));
+#else
+    whole = leadingDigits(eightBytesAt(p));
     if (whole == 8)
         return std::nullopt;
-    const bool hasPoint = p[whole] == '.';
-    const std::uint64_t tail = eightBytesAt(p + whole + 1);
-    const unsigned fraction = leadingDigits(tail) & (0u - static_cast<unsigned>(hasPoint));
-    if (fraction == 8)
+    hasPoint = p[whole] == '.';
+    fraction = leadingDigits(eightBytesAt(p + whole + 1)) & (0u - static_cast<unsigned>(hasPoint));
+#endif
+    if (fraction >= 8)
         return std::nullopt;
-    const std::uint64_t mantissa =
-        valueOfDigits(head, whole) * PowersOfTenUpTo7[fraction] + valueOfDigits(tail, fraction);
+    const std::uint64_t mantissa = valueOfDigits(eightBytesAt(p), whole) * PowersOfTenUpTo7[fraction] +
+                                   valueOfDigits(eightBytesAt(p + whole + 1), fraction);
     return ShortNumber{mantissa, fraction, whole + hasPoint + fraction};
 }
 
