@@ -128,6 +128,25 @@ LineResult LineOutcome::result() const
 
 namespace {
 
+/// What the first reading of a line's candidate text decides.
+enum class QuickVerdict : std::uint8_t {
+    Assignment,  ///< the line assigns the value read
+    Nothing,     ///< the line shows nothing: no operation stands in it
+    Value,       ///< the line shows the value read
+    AskTheRules, ///< the reading failed, or saw an operation but neither a number nor ")"
+};
+
+QuickVerdict quickVerdict(bool assigns, const ExpressionReading &quick) noexcept
+{
+    if (!quick.value)
+        return QuickVerdict::AskTheRules;
+    if (assigns)
+        return QuickVerdict::Assignment;
+    if (!quick.hasOperation)
+        return QuickVerdict::Nothing;
+    return quick.hasNumberOrClose ? QuickVerdict::Value : QuickVerdict::AskTheRules;
+}
+
 // Lines without a value are kept as NaNs, which line references read as
 // "no value"; two payloads tell a line without an expression from a failure.
 const double NoneMark = std::bit_cast<double>(std::uint64_t{0x7FF8000000000001});
@@ -164,13 +183,11 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
     // word that is not a known name, or at the colon, which costs little.
     const bool tried = candidate->text.front() != u'$';
     const ExpressionReading quick = tried ? ExpressionParser(candidate->text, m_variables).read() : ExpressionReading{};
-    if (quick.value) {
-        if (candidate->variable)
-            return settle(quick.value, &*candidate->variable, candidate->variableHash);
-        if (!quick.hasOperation)
-            return settle(std::nullopt, nullptr, 0);
-        if (quick.hasNumberOrClose)
-            return settle(quick.value, nullptr, 0);
+    switch (quickVerdict(candidate->variable.has_value(), quick)) {
+    case QuickVerdict::Assignment: return settle(quick.value, &*candidate->variable, candidate->variableHash);
+    case QuickVerdict::Nothing: return settle(std::nullopt, nullptr, 0);
+    case QuickVerdict::Value: return settle(quick.value, nullptr, 0);
+    case QuickVerdict::AskTheRules: break;
     }
 
     // The rules in full: a label, a reference, a line terminator in an
@@ -205,16 +222,15 @@ LineOutcome NoteEvaluator::evaluateNextAscii(std::string_view line)
         return settle(std::nullopt, nullptr, 0);
     if (candidate->text.front() != '$') {
         const ExpressionReading quick = ExpressionParser::readAscii(candidate->text, m_variables);
-        if (quick.value) {
-            if (candidate->variable) {
-                m_widened.assign(candidate->variable->begin(), candidate->variable->end());
-                const std::u16string_view name = m_widened;
-                return settle(quick.value, &name, candidate->variableHash);
-            }
-            if (!quick.hasOperation)
-                return settle(std::nullopt, nullptr, 0);
-            if (quick.hasNumberOrClose)
-                return settle(quick.value, nullptr, 0);
+        switch (quickVerdict(candidate->variable.has_value(), quick)) {
+        case QuickVerdict::Assignment: {
+            m_widened.assign(candidate->variable->begin(), candidate->variable->end());
+            const std::u16string_view name = m_widened;
+            return settle(quick.value, &name, candidate->variableHash);
+        }
+        case QuickVerdict::Nothing: return settle(std::nullopt, nullptr, 0);
+        case QuickVerdict::Value: return settle(quick.value, nullptr, 0);
+        case QuickVerdict::AskTheRules: break;
         }
     }
     // Everything else takes the rules in full, on the line widened.
