@@ -3,15 +3,11 @@
 // leniently so that any byte string becomes some UTF-16 text. Malformed bytes
 // turn into lone surrogates, which the engine must take like any other
 // character. libFuzzer drives it in the fuzz build; replay_main.cpp runs the
-// seeds of fuzz/corpus through it as tests in every build. The same lines
-// also go through the evaluator a line at a time, as bytes where they are
-// ASCII, against their UTF-16 form.
+// seeds of fuzz/corpus through it as tests in every build.
 
 #include "engine/calc_engine.h"
 #include "engine/utf8.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,27 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                            : result.isError() ? text == u"Error"
                                               : text.empty();
         if (!valid)
-            std::abort();
-    }
-
-    // tallyleaf-eval hands a line of ASCII bytes to the evaluator as bytes:
-    // every outcome must be the one the line's UTF-16 form gives.
-    tallyleaf::NoteEvaluator wide(tallyleaf::NoteEvaluator::History::None);
-    tallyleaf::NoteEvaluator bytes(tallyleaf::NoteEvaluator::History::None);
-    std::string ascii;
-    for (const std::u16string_view line : lines) {
-        const tallyleaf::LineOutcome expected = wide.evaluateNext(line);
-        ascii.assign(line.size(), '\0');
-        for (std::size_t i = 0; i < line.size(); ++i)
-            ascii[i] = static_cast<char>(line[i]);
-        const bool sameUnits = std::equal(line.begin(), line.end(), ascii.begin(), [](char16_t unit, char byte) {
-            return unit == static_cast<char16_t>(static_cast<unsigned char>(byte));
-        });
-        const tallyleaf::LineOutcome got = sameUnits && tallyleaf::isAsciiWithoutNul(ascii)
-                                               ? bytes.evaluateNextAscii(ascii)
-                                               : bytes.evaluateNext(line);
-        if (got.kind != expected.kind ||
-            std::bit_cast<std::uint64_t>(got.value) != std::bit_cast<std::uint64_t>(expected.value))
             std::abort();
     }
     return 0;

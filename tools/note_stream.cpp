@@ -43,13 +43,6 @@ std::optional<LineOutcome> NoteStream::evaluateLine(std::string_view line)
         m_lineTooLong = true;
         return std::nullopt;
     }
-    if (isAsciiWithoutNul(line)) {
-        // The common line needs no decoding: its bytes are its characters.
-        const LineOutcome outcome = m_evaluator.evaluateNextAscii(line);
-        m_offset += line.size() + 1;
-        ++m_lines;
-        return outcome;
-    }
     // The buffer only grows, so that a line costs no clearing of it.
     if (m_line.size() < line.size())
         m_line.resize(std::max(line.size(), 2 * m_line.size()));

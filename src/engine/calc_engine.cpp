@@ -128,25 +128,6 @@ LineResult LineOutcome::result() const
 
 namespace {
 
-/// What the first reading of a line's candidate text decides.
-enum class QuickVerdict : std::uint8_t {
-    Assignment,  ///< the line assigns the value read
-    Nothing,     ///< the line shows nothing: no operation stands in it
-    Value,       ///< the line shows the value read
-    AskTheRules, ///< the reading failed, or saw an operation but neither a number nor ")"
-};
-
-QuickVerdict quickVerdict(bool assigns, const ExpressionReading &quick) noexcept
-{
-    if (!quick.value)
-        return QuickVerdict::AskTheRules;
-    if (assigns)
-        return QuickVerdict::Assignment;
-    if (!quick.hasOperation)
-        return QuickVerdict::Nothing;
-    return quick.hasNumberOrClose ? QuickVerdict::Value : QuickVerdict::AskTheRules;
-}
-
 // Lines without a value are kept as NaNs, which line references read as
 // "no value"; two payloads tell a line without an expression from a failure.
 const double NoneMark = std::bit_cast<double>(std::uint64_t{0x7FF8000000000001});
@@ -183,11 +164,13 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
     // word that is not a known name, or at the colon, which costs little.
     const bool tried = candidate->text.front() != u'$';
     const ExpressionReading quick = tried ? ExpressionParser(candidate->text, m_variables).read() : ExpressionReading{};
-    switch (quickVerdict(candidate->variable.has_value(), quick)) {
-    case QuickVerdict::Assignment: return settle(quick.value, &*candidate->variable, candidate->variableHash);
-    case QuickVerdict::Nothing: return settle(std::nullopt, nullptr, 0);
-    case QuickVerdict::Value: return settle(quick.value, nullptr, 0);
-    case QuickVerdict::AskTheRules: break;
+    if (quick.value) {
+        if (candidate->variable)
+            return settle(quick.value, &*candidate->variable, candidate->variableHash);
+        if (!quick.hasOperation)
+            return settle(std::nullopt, nullptr, 0);
+        if (quick.hasNumberOrClose)
+            return settle(quick.value, nullptr, 0);
     }
 
     // The rules in full: a label, a reference, a line terminator in an
@@ -210,32 +193,6 @@ LineOutcome NoteEvaluator::evaluateNext(std::u16string_view line)
     }
     const std::optional<double> value = ExpressionParser(text, m_variables, literals).parse();
     return settle(value ? value : std::optional<double>(NoValue), variable, found->variableHash);
-}
-
-LineOutcome NoteEvaluator::evaluateNextAscii(std::string_view line)
-{
-    // The first steps of evaluateNext() on the bytes as they are. ASCII
-    // reads the same in bytes as in UTF-16, at the same offsets and with the
-    // same hashes, so these steps decide exactly what they decide there.
-    const std::optional<AsciiLineCandidate> candidate = findCandidate(line);
-    if (!candidate)
-        return settle(std::nullopt, nullptr, 0);
-    if (candidate->text.front() != '$') {
-        const ExpressionReading quick = ExpressionParser::readAscii(candidate->text, m_variables);
-        switch (quickVerdict(candidate->variable.has_value(), quick)) {
-        case QuickVerdict::Assignment: {
-            m_widened.assign(candidate->variable->begin(), candidate->variable->end());
-            const std::u16string_view name = m_widened;
-            return settle(quick.value, &name, candidate->variableHash);
-        }
-        case QuickVerdict::Nothing: return settle(std::nullopt, nullptr, 0);
-        case QuickVerdict::Value: return settle(quick.value, nullptr, 0);
-        case QuickVerdict::AskTheRules: break;
-        }
-    }
-    // Everything else takes the rules in full, on the line widened.
-    m_widened.assign(line.begin(), line.end());
-    return evaluateNext(m_widened);
 }
 
 LineOutcome NoteEvaluator::settle(std::optional<double> value, const std::u16string_view *variable,

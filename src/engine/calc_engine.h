@@ -75,10 +75,6 @@ public:
 
     /// Evaluates the next line, line lineCount() + 1 of the note.
     LineOutcome evaluateNext(std::u16string_view line);
-    /// The same for a line whose bytes are all ASCII and none of them NUL
-    /// (see isAsciiWithoutNul), without widening it to UTF-16 when it reads
-    /// as an expression as a whole.
-    LineOutcome evaluateNextAscii(std::string_view line);
 
     /// How many lines have been evaluated.
     std::size_t lineCount() const noexcept { return m_values.size(); }
@@ -102,7 +98,6 @@ private:
     VariableMap m_variables;
     std::u16string m_substituted;
     std::vector<KnownLiteral> m_known;
-    std::u16string m_widened; ///< an ASCII line, or its assigned name, as UTF-16
 };
 
 /// Evaluates the lines of a note, first to last, with one variable map shared

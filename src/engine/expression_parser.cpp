@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <type_traits>
 #include <utility>
 
 namespace tallyleaf {
@@ -35,8 +34,7 @@ constexpr std::array<double, 23> ExactPowersOfTen = {
 /// Converts a literal of digits with at most one "." that the short path
 /// could not take. The literal has no exponent, so when the conversion
 /// reports a result out of range, the digits alone tell which way it went.
-template <typename Char>
-[[gnu::noinline]] std::optional<double> convertLongLiteral(std::basic_string_view<Char> literal)
+[[gnu::noinline]] std::optional<double> convertLongLiteral(std::u16string_view literal)
 {
     std::array<char, 128> local{};
     std::string heap;
@@ -79,29 +77,7 @@ void VariableMap::Table::Free::operator()(Slot *table) const noexcept
     std::free(table);
 }
 
-namespace {
-
-/// Whether a name as the map keeps it is `name`, held in units of either width.
-template <typename Char>
-bool sameName(const char16_t *kept, std::uint32_t length, std::basic_string_view<Char> name) noexcept
-{
-    if constexpr (std::is_same_v<Char, char16_t>) {
-        return std::u16string_view(kept, length) == name;
-    } else {
-        if (length != name.size())
-            return false;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (kept[i] != static_cast<char16_t>(static_cast<unsigned char>(name[i])))
-                return false;
-        }
-        return true;
-    }
-}
-
-} // namespace
-
-template <typename Char>
-VariableMap::Slot *VariableMap::Table::slotOf(std::basic_string_view<Char> name, std::uint32_t hash) const noexcept
+VariableMap::Slot *VariableMap::Table::slotOf(std::u16string_view name, std::uint32_t hash) const noexcept
 {
     const std::size_t mask = size - 1;
     std::size_t i = hash & mask;
@@ -109,14 +85,13 @@ VariableMap::Slot *VariableMap::Table::slotOf(std::basic_string_view<Char> name,
         Slot &slot = entries[i];
         if (slot.length == 0)
             return &slot;
-        if (slot.hash == hash && sameName(slot.name, slot.length, name))
+        if (slot.hash == hash && std::u16string_view(slot.name, slot.length) == name)
             return &slot;
         i = (i + 1) & mask;
     }
 }
 
-template <typename Char>
-VariableMap::Slot *VariableMap::lookup(std::basic_string_view<Char> name, std::uint32_t hash) const noexcept
+VariableMap::Slot *VariableMap::lookup(std::u16string_view name, std::uint32_t hash) const noexcept
 {
     if (m_names.size == 0)
         return nullptr;
@@ -327,24 +302,13 @@ void VariableMap::set(std::u16string_view name, std::uint32_t hash, double value
     push(*slot, Assignment{value, line, m_epoch});
 }
 
-template <typename Char>
-const double *VariableMap::findAs(std::basic_string_view<Char> name, std::uint32_t hash) const noexcept
+const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) const noexcept
 {
     Slot *slot = lookup(name, hash);
     if (slot == nullptr)
         return nullptr;
     dropForgotten(*slot);
     return slot->count == 0 ? nullptr : &assignment(*slot, slot->count - 1).value;
-}
-
-const double *VariableMap::find(std::u16string_view name, std::uint32_t hash) const noexcept
-{
-    return findAs(name, hash);
-}
-
-const double *VariableMap::find(std::string_view asciiName, std::uint32_t hash) const noexcept
-{
-    return findAs(asciiName, hash);
 }
 
 std::size_t VariableMap::size() const noexcept
@@ -711,8 +675,7 @@ constexpr std::array<std::uint64_t, 8> PowersOfTenUpTo7 = {1, 10, 100, 1000, 100
 /// with the level each interrupted; the left operands of "^", which is
 /// right associative, wait on another until the operand of the last one is
 /// complete.
-template <typename Char>
-ExpressionReading readPacked(const unsigned char *const text, const Char *units, const VariableMap &variables,
+ExpressionReading readPacked(const unsigned char *const text, const char16_t *units, const VariableMap &variables,
                              std::span<const KnownLiteral> known) noexcept
 {
     constexpr int MaxDepth = ExpressionParser::MaxDepth;
@@ -798,7 +761,7 @@ signed_operand:
             } else if (length == 1 && c == 'e') {
                 value = E;
             } else if (const double *stored =
-                           variables.find(std::basic_string_view<Char>(units + (start - text), length), hash)) {
+                           variables.find(std::u16string_view(units + (start - text), length), hash)) {
                 value = *stored;
             } else {
                 return Failed;
@@ -864,7 +827,7 @@ number:
                 if (digits == 0)
                     return Failed; // a lone "."
                 const std::optional<double> converted =
-                    convertLongLiteral(std::basic_string_view<Char>(units + (start - text), length));
+                    convertLongLiteral(std::u16string_view(units + (start - text), length));
                 if (!converted)
                     return Failed;
                 value = *converted;
@@ -939,48 +902,21 @@ complete:
 
 } // namespace
 
-namespace {
-
-/// Room for the packed copy of a text of `size` characters and its padding:
-/// on the stack for most texts, which are short.
-class PackedCopy {
-public:
-    explicit PackedCopy(std::size_t size)
-    {
-        if (size > LocalCapacity) {
-            m_allocated = std::make_unique_for_overwrite<unsigned char[]>(size + Padding);
-            m_bytes = m_allocated.get();
-        }
-    }
-    PackedCopy(const PackedCopy &) = delete;
-    PackedCopy &operator=(const PackedCopy &) = delete;
-
-    unsigned char *bytes() noexcept { return m_bytes; }
-
-private:
-    static constexpr std::size_t LocalCapacity = 1024;
-    unsigned char m_local[LocalCapacity + Padding];
-    std::unique_ptr<unsigned char[]> m_allocated;
-    unsigned char *m_bytes = m_local;
-};
-
-} // namespace
-
 ExpressionReading ExpressionParser::read() const
 {
-    PackedCopy copy(m_input.size());
-    if (!packAscii(m_input.data(), m_input.size(), copy.bytes()))
+    // Most texts are short: their copy stands on the stack.
+    constexpr std::size_t LocalCapacity = 1024;
+    const std::size_t size = m_input.size();
+    unsigned char local[LocalCapacity + Padding];
+    std::unique_ptr<unsigned char[]> allocated;
+    unsigned char *packed = local;
+    if (size > LocalCapacity) {
+        allocated = std::make_unique_for_overwrite<unsigned char[]>(size + Padding);
+        packed = allocated.get();
+    }
+    if (!packAscii(m_input.data(), size, packed))
         return {};
-    return readPacked(copy.bytes(), m_input.data(), m_variables, m_known);
-}
-
-ExpressionReading ExpressionParser::readAscii(std::string_view asciiText, const VariableMap &variables)
-{
-    // The bytes are the packed copy already; only the zeros after them are missing.
-    PackedCopy copy(asciiText.size());
-    std::memcpy(copy.bytes(), asciiText.data(), asciiText.size());
-    std::memset(copy.bytes() + asciiText.size(), 0, Padding);
-    return readPacked(copy.bytes(), reinterpret_cast<const char *>(copy.bytes()), variables, {});
+    return readPacked(packed, m_input.data(), m_variables, m_known);
 }
 
 } // namespace tallyleaf

@@ -70,8 +70,6 @@ public:
     const double *find(std::u16string_view name) const noexcept { return find(name, hashOf(name)); }
     /// The same, with the hash of `name` known.
     const double *find(std::u16string_view name, std::uint32_t hash) const noexcept;
-    /// The same for a name held as ASCII bytes.
-    const double *find(std::string_view asciiName, std::uint32_t hash) const noexcept;
     /// How many names are in force. Looks at every name: for tests.
     std::size_t size() const noexcept;
 
@@ -123,15 +121,11 @@ private:
         ~Table();
 
         /// The slot that holds `name`, or the empty slot where it would go.
-        template <typename Char>
-        Slot *slotOf(std::basic_string_view<Char> name, std::uint32_t hash) const noexcept;
+        Slot *slotOf(std::u16string_view name, std::uint32_t hash) const noexcept;
     };
 
     /// A name's slot, wherever the table growth has put it so far, or null.
-    template <typename Char>
-    Slot *lookup(std::basic_string_view<Char> name, std::uint32_t hash) const noexcept;
-    template <typename Char>
-    const double *findAs(std::basic_string_view<Char> name, std::uint32_t hash) const noexcept;
+    Slot *lookup(std::u16string_view name, std::uint32_t hash) const noexcept;
     /// Makes room for one more name and moves a few slots of the table being
     /// left behind.
     void makeRoom();
@@ -227,11 +221,6 @@ public:
 
     /// The same evaluation, with what the reading saw of the text on the way.
     ExpressionReading read() const;
-
-    /// What read() gives for the UTF-16 form of `asciiText`, whose bytes
-    /// are all ASCII and none of them NUL; no literal's value is known
-    /// beforehand. Throws std::bad_alloc as read() does.
-    static ExpressionReading readAscii(std::string_view asciiText, const VariableMap &variables);
 
 private:
     std::u16string_view m_input;

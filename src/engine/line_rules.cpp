@@ -43,8 +43,7 @@ bool isWhiteSpace(char16_t c) noexcept
 
 bool isLineTerminator(char16_t c) noexcept { return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029; }
 
-template <typename Char>
-std::basic_string_view<Char> trimmed(std::basic_string_view<Char> text) noexcept
+std::u16string_view trimmed(std::u16string_view text) noexcept
 {
     if (text.empty() || (!isWhiteSpace(text.front()) && !isWhiteSpace(text.back())))
         return text;
@@ -203,15 +202,13 @@ LineScan scanLine(std::u16string_view t, std::size_t begin) noexcept
 /// The start of an assignment, ^([a-zA-Z_][a-zA-Z0-9_]*)\s*=\s*, on a
 /// trimmed line: the name and where the text after it begins, when that text
 /// is not empty.
-template <typename Char>
 struct AssignmentStart {
-    std::basic_string_view<Char> name;
+    std::u16string_view name;
     std::uint32_t hash;
     std::size_t rest;
 };
 
-template <typename Char>
-std::optional<AssignmentStart<Char>> matchAssignmentStart(std::basic_string_view<Char> t) noexcept
+std::optional<AssignmentStart> matchAssignmentStart(std::u16string_view t) noexcept
 {
     const std::size_t n = t.size();
     if (n == 0 || !(isLetter(t[0]) || t[0] == u'_'))
@@ -220,7 +217,7 @@ std::optional<AssignmentStart<Char>> matchAssignmentStart(std::basic_string_view
     std::size_t i = 1;
     for (; i < n && isNameCharacter(t[i]); ++i)
         hash = VariableMap::hashStep(hash, t[i]);
-    const std::basic_string_view<Char> name = t.substr(0, i);
+    const std::u16string_view name = t.substr(0, i);
     while (i < n && isWhiteSpace(t[i]))
         ++i;
     if (i == n || t[i] != u'=')
@@ -230,28 +227,16 @@ std::optional<AssignmentStart<Char>> matchAssignmentStart(std::basic_string_view
         ++i;
     if (i == n)
         return std::nullopt;
-    return AssignmentStart<Char>{name, hash, i};
+    return AssignmentStart{name, hash, i};
 }
 
 /// The line trimmed, or none when it is blank or a comment.
-template <typename Char>
-std::optional<std::basic_string_view<Char>> trimmedContent(std::basic_string_view<Char> line) noexcept
+std::optional<std::u16string_view> trimmedContent(std::u16string_view line) noexcept
 {
-    const std::basic_string_view<Char> t = trimmed(line);
-    if (t.empty() || t[0] == Char('#') || t[0] == Char(';') || (t.size() >= 2 && t[0] == Char('/') && t[1] == Char('/')))
+    const std::u16string_view t = trimmed(line);
+    if (t.empty() || t[0] == u'#' || t[0] == u';' || t.starts_with(u"//"sv))
         return std::nullopt;
     return t;
-}
-
-template <typename Char>
-std::optional<BasicLineCandidate<Char>> candidateOf(std::basic_string_view<Char> line) noexcept
-{
-    const std::optional<std::basic_string_view<Char>> content = trimmedContent(line);
-    if (!content)
-        return std::nullopt;
-    if (const std::optional<AssignmentStart<Char>> start = matchAssignmentStart(*content))
-        return BasicLineCandidate<Char>{*content, content->substr(start->rest), start->name, start->hash};
-    return BasicLineCandidate<Char>{*content, *content, std::nullopt, 0};
 }
 
 } // namespace
@@ -266,12 +251,12 @@ std::optional<LineExpression> findExpression(std::u16string_view line) noexcept
 
 std::optional<LineCandidate> findCandidate(std::u16string_view line) noexcept
 {
-    return candidateOf(line);
-}
-
-std::optional<AsciiLineCandidate> findCandidate(std::string_view asciiLine) noexcept
-{
-    return candidateOf(asciiLine);
+    const std::optional<std::u16string_view> content = trimmedContent(line);
+    if (!content)
+        return std::nullopt;
+    if (const std::optional<AssignmentStart> start = matchAssignmentStart(*content))
+        return LineCandidate{*content, content->substr(start->rest), start->name, start->hash};
+    return LineCandidate{*content, *content, std::nullopt, 0};
 }
 
 std::optional<LineExpression> findExpression(const LineCandidate &candidate) noexcept
@@ -295,7 +280,7 @@ std::optional<LineExpression> findExpression(const LineCandidate &candidate) noe
     // an expression: something that ends an operand and an operation.
     const LineScan scan = scanLine(t, 0);
     if (scan.lastColon != LineScan::None) {
-        const std::u16string_view rest = trimmed<char16_t>(t.substr(static_cast<std::size_t>(scan.lastColon) + 1));
+        const std::u16string_view rest = trimmed(t.substr(static_cast<std::size_t>(scan.lastColon) + 1));
         if (!rest.empty())
             return LineExpression{{rest, std::nullopt}, scan.lastDollar > scan.lastColon};
     }

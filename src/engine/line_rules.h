@@ -32,23 +32,16 @@ std::optional<LineExpression> findExpression(std::u16string_view line) noexcept;
 /// When the candidate text evaluates, it holds no colon, no "$" and no line
 /// terminator, since none of them is part of an expression; the rules then
 /// take it as it is (an assignment), or by the characters it holds.
-template <typename Char>
-struct BasicLineCandidate {
-    std::basic_string_view<Char> content; ///< the line without white space at its ends
-    std::basic_string_view<Char> text;    ///< never empty: all of `content`, or what follows an assignment's "="
-    std::optional<std::basic_string_view<Char>> variable; ///< the name, when the line begins as an assignment
+struct LineCandidate {
+    std::u16string_view content; ///< the line without white space at its ends
+    std::u16string_view text;    ///< never empty: all of `content`, or what follows an assignment's "="
+    std::optional<std::u16string_view> variable; ///< the name, when the line begins as an assignment
     std::uint32_t variableHash = 0;
 };
-using LineCandidate = BasicLineCandidate<char16_t>;
-/// The candidate of a line of ASCII text, held as bytes.
-using AsciiLineCandidate = BasicLineCandidate<char>;
 
 /// The candidate of `line`; none for a blank or a comment line, which hold
 /// nothing whatever follows.
 std::optional<LineCandidate> findCandidate(std::u16string_view line) noexcept;
-/// The same for a line whose bytes are all ASCII: it finds what the UTF-16
-/// form of the line would give, at the same offsets.
-std::optional<AsciiLineCandidate> findCandidate(std::string_view asciiLine) noexcept;
 
 /// The rest of the line rules for a candidate: what findExpression() gives
 /// for its line.

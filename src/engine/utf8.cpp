@@ -184,32 +184,4 @@ std::optional<std::size_t> appendUtf8AsUtf16(std::string_view bytes, std::u16str
     return errorOffset;
 }
 
-bool isAsciiWithoutNul(std::string_view bytes) noexcept
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t at = 0;
-#if TALLYLEAF_HAS_SSE2
-    if (size >= 16) {
-        // Sixteen bytes at a time, the last sixteen overlapping what came
-        // before. A byte is refused when its top bit is set or it is zero.
-        const __m128i zero = _mm_setzero_si128();
-        __m128i refused = zero;
-        const auto check = [&](std::size_t from) noexcept {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + from));
-            refused = _mm_or_si128(refused, _mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, zero)));
-        };
-        for (; at + 16 < size; at += 16)
-            check(at);
-        check(size - 16);
-        return _mm_movemask_epi8(refused) == 0;
-    }
-#endif
-    for (; at < size; ++at) {
-        if (p[at] == 0 || p[at] >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 } // namespace tallyleaf

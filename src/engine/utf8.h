@@ -51,8 +51,4 @@ std::optional<std::size_t> appendUtf8AsUtf16(std::string_view bytes, std::u16str
 /// wrote. Returns the offset of the first ill-formed sequence, if any.
 std::optional<std::size_t> decodeUtf8Into(std::string_view bytes, char16_t *out, std::size_t &written) noexcept;
 
-/// Whether every byte of `bytes` is ASCII other than NUL: text that reads
-/// the same as bytes and as UTF-16 units, with nothing that ends a C string.
-bool isAsciiWithoutNul(std::string_view bytes) noexcept;
-
 } // namespace tallyleaf

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,61 +181,6 @@ TEST(NoteEvaluator, ManyNamesResumeFromTheFirstLineAgainAndAgain)
         for (const std::u16string &line : note)
             evaluator.evaluateNext(line);
         EXPECT_EQ(evaluatorTexts(evaluator), freshTexts(note)) << "first line " << std::string(first.begin(), first.end());
-    }
-}
-
-/// An ASCII line of the kinds whose first steps take the bytes as they are,
-/// and of those that go on to the rules in full: labels, references,
-/// comments, control characters, names with digits, failures, and lines
-/// long enough for the reader's copy to leave the stack.
-std::string randomAsciiLine(std::mt19937 &random, std::size_t lineCount)
-{
-    static const char *const pieces[] = {
-        "1", "12.5", ".5", "5.", "12345678.25", "0.000000001", "123456789012345678901234", "rate", "x_1", "x1",
-        "pi", "e", "mod", "sin(", "sqrt(", "abs(", "(", ")", "+", "-", "*", "/", "%", "^", " mod ", " ", "\t",
-        "\r", "\v", ":", "$", "=", "#", ";", "//", "total: ", "x_1 = ", "rate=", "_ =\t", "a b", "\x7f",
-    };
-    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-    std::string line;
-    if (pick(20) == 0) {
-        // Past the 1024 characters that the reader copies on the stack.
-        for (int i = 0; i < 300; ++i)
-            line += "1.5 + ";
-        line += "x1";
-        return line;
-    }
-    for (std::size_t i = 1 + pick(8); i > 0; --i) {
-        line += pieces[pick(std::size(pieces))];
-        if (line.back() == '$')
-            line += std::to_string(1 + pick(lineCount + 2));
-    }
-    return line;
-}
-
-TEST(NoteEvaluator, AsciiLinesEvaluateAsTheirUtf16Form)
-{
-    // Lines that go through the byte path of evaluateNextAscii() and lines
-    // that it hands on widened must both leave the outcomes, and the
-    // variables later lines read, exactly as evaluateNext() does.
-    const std::vector<std::string> fixed = {
-        "rate = 0.25", "x_1 = rate * 4", "x1\t=\t2", "x_1 + x1", "x_1", "-x_1", "x1 + x1", "price: 12 * rate",
-        "$1 + $2", "$2", "  # 1 + 2", "; 3", "// 4", "/ 5", "", " \t\r", "x =", "= 3", "1 +\r 2", "3 * 4\r",
-        "sin(pi) + e", "7 mod 4", "25%", "12345678901234567890.5 / 3", "1/0", "x_1 = 1/0", "x_1", "text only",
-        "\v1 + 1\f",
-    };
-    for (const unsigned seed : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        std::mt19937 random(seed);
-        NoteEvaluator wide(NoteEvaluator::History::None);
-        NoteEvaluator bytes(NoteEvaluator::History::None);
-        for (std::size_t i = 0; i < 400; ++i) {
-            const std::string line = seed == 0 ? fixed[i % fixed.size()] : randomAsciiLine(random, i);
-            const LineOutcome expected = wide.evaluateNext(std::u16string(line.begin(), line.end()));
-            const LineOutcome got = bytes.evaluateNextAscii(line);
-            ASSERT_EQ(got.kind, expected.kind) << "line " << i + 1 << ": " << line;
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(got.value), std::bit_cast<std::uint64_t>(expected.value))
-                << "line " << i + 1 << ": " << line;
-        }
     }
 }
 

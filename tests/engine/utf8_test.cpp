@@ -238,24 +238,4 @@ TEST(Utf8, AppendsCodePointsAsUtf16)
 }
 
 } // namespace
-TEST(Utf8, AsciiWithoutNulRefusesOneBadByteAnywhere)
-{
-    // Every length around the sixteen-byte steps, with a NUL, a byte above
-    // ASCII or the last ASCII character at every position.
-    for (std::size_t length = 0; length <= 48; ++length) {
-        const std::string clean(length, 'a');
-        EXPECT_TRUE(isAsciiWithoutNul(clean)) << length;
-        for (std::size_t at = 0; at < length; ++at) {
-            for (const char bad : {'\0', '\x80', '\xff', '\xc3'}) {
-                std::string text = clean;
-                text[at] = bad;
-                EXPECT_FALSE(isAsciiWithoutNul(text)) << "length " << length << " at " << at << " byte " << int(bad);
-            }
-            std::string edge = clean;
-            edge[at] = '\x7f';
-            EXPECT_TRUE(isAsciiWithoutNul(edge)) << length << " " << at;
-        }
-    }
-}
-
 } // namespace tallyleaf
