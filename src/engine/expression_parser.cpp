@@ -577,95 +577,6 @@ bool packAscii(const char16_t *units, std::size_t size, unsigned char *out) noex
 /// What the reading saw on the way, as bits.
 enum Seen : unsigned { SawOperation = 1, SawNumberOrClose = 2 };
 
-/// A number literal of fewer than eight digits before its point and after
-/// it: all of its digits as one integer, and how many of them follow the point.
-struct ShortNumber {
-    std::uint64_t mantissa;
-    std::size_t fractionLength;
-    std::size_t length; ///< in characters, the point included
-};
-
-/// The eight bytes at `at`, the first in the lowest byte.
-std::uint64_t eightBytesAt(const unsigned char *at) noexcept
-{
-    std::uint64_t bytes = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&bytes, at, sizeof bytes);
-    } else {
-        for (int i = 7; i >= 0; --i)
-            bytes = bytes << 8 | at[i];
-    }
-    return bytes;
-}
-
-#if !TALLYLEAF_HAS_SSE2
-/// How many of the eight ASCII bytes in `bytes` are digits before the
-/// first that is not, or 8.
-unsigned leadingDigits(std::uint64_t bytes) noexcept
-{
-    constexpr std::uint64_t Ones = 0x0101010101010101;
-    // The top bit of a byte is set for one above "9" by the addition and for
-    // one below "0" by the subtraction, which cannot borrow across bytes
-    // once every byte has its top bit set.
-    const std::uint64_t aboveNine = bytes + 0x46 * Ones;
-    const std::uint64_t belowZero = ~((bytes | 0x80 * Ones) - 0x30 * Ones);
-    const std::uint64_t notDigit = (aboveNine | belowZero) & (0x80 * Ones);
-    return notDigit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
-}
-#endif
-
-/// The value of the first `count` (0 to 7) bytes of `bytes`, all digits,
-/// the first the most significant.
-std::uint64_t valueOfDigits(std::uint64_t bytes, unsigned count) noexcept
-{
-    constexpr std::uint64_t Ones = 0x0101010101010101;
-    // The digits move to the top bytes, with zeros before them; two shifts,
-    // since shifting by 64 is not defined.
-    const unsigned shift = 32 - 4 * count;
-    std::uint64_t v = ((bytes & 0x0F * Ones) << shift) << shift;
-    // Pairs, then fours, then all eight, each from the halves below it.
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FF) * 0x000F424000000064) + (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >> 32;
-    return v;
-}
-
-constexpr std::array<std::uint64_t, 8> PowersOfTenUpTo7 = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-/// Reads the number literal at `p`, a digit or ".", when it is short; none
-/// when a run of digits goes on for eight or more, which the caller reads
-/// one digit at a time. The text must be readable sixteen bytes past `p`,
-/// and ASCII.
-[[gnu::always_inline]] inline std::optional<ShortNumber> readShortNumber(const unsigned char *p) noexcept
-{
-    unsigned whole;
-    unsigned fraction;
-    bool hasPoint;
-#if TALLYLEAF_HAS_SSE2
-    // The digits among sixteen bytes as one mask: a byte is a digit when it
-    // lies 0 to 9 above "0". The run after the point starts right after it.
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i aboveZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(aboveZero, _mm_set1_epi8(9)), aboveZero);
-    const unsigned notDigit = ~static_cast<unsigned>(_mm_movemask_epi8(digit)); // set from bit 16 on
-    whole = static_cast<unsigned>(std::countr_zero(notDigit));
-    if (whole >= 8)
-        return std::nullopt;
-    hasPoint = p[whole] == '.';
-    fraction = static_cast<unsigned>(std::countr_zero(notDigit >> (whole + 1))) & (0u - static_cast<unsigned>(hasPoint));
-#else
-    whole = leadingDigits(eightBytesAt(p));
-    if (whole == 8)
-        return std::nullopt;
-    hasPoint = p[whole] == '.';
-    fraction = leadingDigits(eightBytesAt(p + whole + 1)) & (0u - static_cast<unsigned>(hasPoint));
-#endif
-    if (fraction >= 8)
-        return std::nullopt;
-    const std::uint64_t mantissa = valueOfDigits(eightBytesAt(p), whole) * PowersOfTenUpTo7[fraction] +
-                                   valueOfDigits(eightBytesAt(p + whole + 1), fraction);
-    return ShortNumber{mantissa, fraction, whole + hasPoint + fraction};
-}
-
 /// Reads the expression packed at `text` by packAscii(); `units` is the
 /// text it was packed from. See ExpressionParser for the grammar.
 ///
@@ -798,44 +709,33 @@ number:
         // the same way.
         const unsigned char *start = p;
         std::uint64_t mantissa = 0;
-        std::size_t fractionLength = 0;
-        if (const std::optional<ShortNumber> number = readShortNumber(p)) [[likely]] {
-            // Runs of fewer than eight digits on both sides of the point, read
-            // eight bytes at a time: no loop whose end depends on the digits.
-            mantissa = number->mantissa;
-            fractionLength = number->fractionLength;
-            p += number->length;
-            if (number->length == 1 && *start == '.')
-                return Failed; // a lone "."
-        } else {
-            unsigned digit;
-            while ((digit = static_cast<unsigned>(*p) - '0') <= 9) {
-                mantissa = mantissa * 10 + digit;
-                ++p;
-            }
-            const bool hasPoint = *p == '.';
-            p += hasPoint;
-            const unsigned char *fractionStart = p;
-            while ((digit = static_cast<unsigned>(*p) - '0') <= 9) {
-                mantissa = mantissa * 10 + digit;
-                ++p;
-            }
-            fractionLength = static_cast<std::size_t>(p - fractionStart);
-            const auto length = static_cast<std::size_t>(p - start);
-            const std::size_t digits = length - hasPoint;
-            if (digits - 1 >= 15) {
-                if (digits == 0)
-                    return Failed; // a lone "."
-                const std::optional<double> converted =
-                    convertLongLiteral(std::u16string_view(units + (start - text), length));
-                if (!converted)
-                    return Failed;
-                value = *converted;
-                goto complete;
-            }
+        unsigned digit;
+        while ((digit = static_cast<unsigned>(*p) - '0') <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++p;
         }
-        // Below 10^15 the mantissa converts as a signed integer, the shorter way.
-        value = static_cast<double>(static_cast<std::int64_t>(mantissa)) / ExactPowersOfTen[fractionLength];
+        const bool hasPoint = *p == '.';
+        p += hasPoint;
+        const unsigned char *fractionStart = p;
+        while ((digit = static_cast<unsigned>(*p) - '0') <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++p;
+        }
+        const auto length = static_cast<std::size_t>(p - start);
+        const std::size_t digits = length - hasPoint;
+        if (digits - 1 < 15) [[likely]] {
+            // Below 10^15 the mantissa converts as a signed integer, the shorter way.
+            value = static_cast<double>(static_cast<std::int64_t>(mantissa)) /
+                    ExactPowersOfTen[static_cast<std::size_t>(p - fractionStart)];
+        } else {
+            if (digits == 0)
+                return Failed; // a lone "."
+            const std::optional<double> converted =
+                convertLongLiteral(std::u16string_view(units + (start - text), length));
+            if (!converted)
+                return Failed;
+            value = *converted;
+        }
     }
 
 complete:
