@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/expression_parser.h"
 
+#include "engine/sse2.h"
 #include "engine/packed_text.h"
 
 #include <array>
