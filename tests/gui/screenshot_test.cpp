@@ -29,7 +29,8 @@ namespace {
 const QString CommittedPicture = QStringLiteral(TALLYLEAF_SOURCE_DIR "/docs/screenshot.png");
 const QString ExampleNote = QStringLiteral(TALLYLEAF_SOURCE_DIR "/examples/budget.note");
 
-/// The window's width, and a height that shows the whole example note.
+/// A window a little larger than the one the program opens, so that the
+/// example note shows whole, each line on one row.
 constexpr QSize PictureSize(680, 1040);
 
 /// Two renderings agree when no colour channel of any pixel differs by more
