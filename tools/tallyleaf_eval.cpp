@@ -32,7 +32,11 @@ constexpr std::string_view UsageText =
     "  --annotate  print each note line beside its result, the results\n"
     "              right-aligned in one column\n"
     "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n";
+    "  --version   show the version and exit\n"
+    "  --          end the options: a FILE after it may start with \"-\"\n";
+
+/// The one line that follows a mistake on the command line.
+constexpr std::string_view HelpPointer = " (see tallyleaf-eval --help)\n";
 
 struct Options {
     bool annotate = false;
@@ -358,22 +362,24 @@ int main(int argc, char **argv)
     cli::prepareStandardStreams();
     Options options;
     bool pathGiven = false;
+    bool optionsEnded = false;
     for (const std::string &argument : cli::arguments(argc, argv)) {
-        if (argument == "--help") {
+        const bool option = !optionsEnded && argument.starts_with("-") && argument != "-";
+        if (option && argument == "--") {
+            optionsEnded = true;
+        } else if (option && argument == "--help") {
             std::fwrite(UsageText.data(), 1, UsageText.size(), stdout);
             return 0;
-        }
-        if (argument == "--version") {
+        } else if (option && argument == "--version") {
             std::puts("tallyleaf-eval " TALLYLEAF_VERSION);
             return 0;
-        }
-        if (argument == "--annotate") {
+        } else if (option && argument == "--annotate") {
             options.annotate = true;
-        } else if (argument.starts_with("-") && argument != "-") {
-            console::writeError("tallyleaf-eval: unknown option " + argument + "\n" + std::string(UsageText));
+        } else if (option) {
+            console::writeError("tallyleaf-eval: unknown option " + argument + std::string(HelpPointer));
             return 2;
         } else if (pathGiven) {
-            console::writeError("tallyleaf-eval: more than one file given\n" + std::string(UsageText));
+            console::writeError("tallyleaf-eval: more than one file given" + std::string(HelpPointer));
             return 2;
         } else {
             options.path = argument;
