@@ -709,6 +709,52 @@ TEST_F(TallyleafEval, AnnotatesInOneColumn)
     EXPECT_EQ(result.out, expected);
 }
 
+TEST_F(TallyleafEval, AnnotatesByTheColumnsATerminalShows)
+{
+    // Each result must end in the same column on the screen: wide and
+    // fullwidth characters take two columns, combining marks and joiners
+    // none, and a tab reaches the next multiple of eight.
+    const OutputCase cases[] = {
+        {"wide", "\xE6\x9D\xB1\xE4\xBA\xAC: 4*4\nab: 1+1",
+         "\xE6\x9D\xB1\xE4\xBA\xAC: 4*4  16\n"
+         "ab: 1+1     2\n"},
+        {"fullwidth", "\xEF\xBC\xA1\xEF\xBC\xA2: 2+2\nx: 3",
+         "\xEF\xBC\xA1\xEF\xBC\xA2: 2+2  4\n"
+         "x: 3       3\n"},
+        {"combining", "e\xCC\x81: 5\nee: 6",
+         "e\xCC\x81: 5   5\n"
+         "ee: 6  6\n"},
+        {"emoji", "\xF0\x9F\x8D\x8E: 3\nab: 4",
+         "\xF0\x9F\x8D\x8E: 3  3\n"
+         "ab: 4  4\n"},
+        {"joined emoji", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB: 7\nabcd: 8",
+         "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB: 7  7\n"
+         "abcd: 8  8\n"},
+        {"tabs", "x:\t1+1\ntotal:\t\t2",
+         "x:      1+1        2\n"
+         "total:          2  2\n"},
+        {"tab after wide characters", "\xE6\x9D\xB1\xE4\xBA\xAC:\t7\n12345678: 1",
+         "\xE6\x9D\xB1\xE4\xBA\xAC:   7    7\n"
+         "12345678: 1  1\n"},
+        {"byte-order mark left out", "\xEF\xBB\xBF" "ab: 1\ncd: 2",
+         "ab: 1  1\n"
+         "cd: 2  2\n"},
+        {"the mark later in the note is a character", "x: 1\n\xEF\xBB\xBFy: 2",
+         "x: 1  1\n"
+         "\xEF\xBB\xBFy: 2  2\n"},
+        {"mixed", "Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8D\x8E: 2*3\n\xED\x95\xA9\xEA\xB3\x84: $1*2\n// \xE6\x9D\xB1",
+         "Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8D\x8E: 2*3   6\n"
+         "\xED\x95\xA9\xEA\xB3\x84: $1*2         12\n"
+         "// \xE6\x9D\xB1\n"},
+    };
+    for (const OutputCase &c : cases) {
+        const EvalRun result = runOn(c.note, {"--annotate"});
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(result.out, c.expected) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+    }
+}
+
 TEST_F(TallyleafEval, OptionsAndUsage)
 {
     struct OptionCase {
