@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,27 @@
 #include <unistd.h>
 
 using namespace tallyleaf;
+
+#ifdef __GLIBC__
+#include <sys/syscall.h>
+
+namespace {
+/// Set by a test: the next ftruncate fails, as a disk that fails while a
+/// file is written in place.
+bool g_nextTruncateFails = false;
+} // namespace
+
+// Stands in for the C library's function in this test program.
+extern "C" int ftruncate(int fd, off_t length) noexcept
+{
+    if (g_nextTruncateFails) {
+        g_nextTruncateFails = false;
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_ftruncate, fd, length));
+}
+#endif
 
 namespace {
 
@@ -80,6 +102,7 @@ private slots:
     void writesThroughSymbolicLinks();
     void fullDiskLosesNothingOfAHardLinkedFile_data();
     void fullDiskLosesNothingOfAHardLinkedFile();
+    void failedWriteInPlaceKeepsTheCopy();
 };
 
 void SaveKeepsFileTest::keepsHardLinks_data()
@@ -297,6 +320,35 @@ void SaveKeepsFileTest::fullDiskLosesNothingOfAHardLinkedFile()
     QVERIFY(contents(path) == oldBytes);
     QVERIFY(contents(dir.filePath(QStringLiteral("alias.txt"))) == oldBytes);
     QCOMPARE(namesIn(dir.path()), (QStringList{QStringLiteral("alias.txt"), QStringLiteral("budget.txt")}));
+#endif
+}
+
+void SaveKeepsFileTest::failedWriteInPlaceKeepsTheCopy()
+{
+#ifndef __GLIBC__
+    QSKIP("Making the write in place fail needs the GNU C library");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("budget.txt"));
+    QVERIFY(create(path, "rent = 1200\nfood = 300\n$1 + $2\n"));
+    QVERIFY(hardLink(path, dir.filePath(QStringLiteral("alias.txt"))));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QByteArray newBytes("rent = 1250\n");
+
+    QtNoteStorage storage;
+    g_nextTruncateFails = true;
+    const std::optional<StorageError> error = storage.writeFile(path, newBytes);
+    g_nextTruncateFails = false;
+    QVERIFY(error.has_value());
+    // The reason names the copy that holds the new text, whole.
+    const QString prefix = QString::fromLocal8Bit(std::strerror(EIO)) + QStringLiteral("; the note's text is kept in ");
+    QVERIFY2(error->reason.startsWith(prefix), qPrintable(error->reason));
+    const QString copy = error->reason.mid(prefix.size());
+    QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(path).absolutePath());
+    QCOMPARE(contents(copy), newBytes);
+    QCOMPARE(int(statOf(copy).st_mode & 07777), 0640);
+    QCOMPARE(namesIn(dir.path()).size(), 3);
 #endif
 }
 
