@@ -73,7 +73,8 @@ QByteArray folderOf(const QByteArray &path)
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-/// A new file beside `path`, named after it: ".NAME.XXXXXX".
+/// A new file beside `path`, named after it: ".NAME.XXXXXX" (".note.XXXXXX"
+/// beside a very long name).
 struct SideFile {
     QByteArray path;
     int fd = -1;
@@ -83,14 +84,18 @@ std::variant<SideFile, StorageError> createSideFile(const QByteArray &path, mode
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray stem = path.left(slash + 1) + '.' + path.mid(slash + 1) + '.';
+    // A name near the system's limit of 255 bytes leaves no room for more.
+    QByteArray name = path.mid(slash + 1);
+    if (name.size() > 200)
+        name = QByteArrayLiteral("note");
+    const QByteArray stem = path.left(slash + 1) + '.' + name + '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = stem;
+        QByteArray side = stem;
         for (int i = 0; i < 6; ++i)
-            name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+            side += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        const int fd = ::open(side.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0)
-            return SideFile{name, fd};
+            return SideFile{side, fd};
         if (errno != EEXIST)
             return StorageError{systemReason(errno)};
     }

@@ -103,6 +103,8 @@ private slots:
     void fullDiskLosesNothingOfAHardLinkedFile_data();
     void fullDiskLosesNothingOfAHardLinkedFile();
     void failedWriteInPlaceKeepsTheCopy();
+    void savesAFileWithTheLongestName_data();
+    void savesAFileWithTheLongestName();
 };
 
 void SaveKeepsFileTest::keepsHardLinks_data()
@@ -350,6 +352,37 @@ void SaveKeepsFileTest::failedWriteInPlaceKeepsTheCopy()
     QCOMPARE(int(statOf(copy).st_mode & 07777), 0640);
     QCOMPARE(namesIn(dir.path()).size(), 3);
 #endif
+}
+
+void SaveKeepsFileTest::savesAFileWithTheLongestName_data()
+{
+    // 255 bytes, the most a name may hold: the copy beside it cannot add to
+    // the name.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("linked");
+    const QString ascii = QString(251, u'n') + QStringLiteral(".txt");
+    const QString accented = QString(125, QChar(0xE9)) + QStringLiteral("1.txt");
+    QTest::newRow("ASCII, one name") << ascii << false;
+    QTest::newRow("ASCII, two names") << ascii << true;
+    QTest::newRow("accented, one name") << accented << false;
+}
+
+void SaveKeepsFileTest::savesAFileWithTheLongestName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, linked);
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name);
+    QVERIFY(create(path, "old"));
+    if (linked)
+        QVERIFY(hardLink(path, dir.filePath(QStringLiteral("alias.txt"))));
+    QtNoteStorage storage;
+    const std::optional<StorageError> error = storage.writeFile(path, "1+1\n");
+    QVERIFY2(!error, qPrintable(reasonOf(error)));
+    QCOMPARE(contents(path), QByteArray("1+1\n"));
+    QCOMPARE(namesIn(dir.path()).size(), linked ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(SaveKeepsFileTest)
