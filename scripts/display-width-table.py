@@ -7,7 +7,8 @@ uses the committed table and needs neither the package nor this script.
 
     apt-get install unicode-data
     python3 scripts/display-width-table.py            rewrite the table
-    python3 scripts/display-width-table.py --check    exit 1 if it is stale
+    python3 scripts/display-width-table.py --check    exit 1 if it is stale,
+                                                      77 without the data
 
 Two columns: East_Asian_Width W (wide) or F (fullwidth), with the defaults
 EastAsianWidth.txt gives for code points it does not list. No column:
@@ -147,6 +148,9 @@ def main():
     parser.add_argument("--check", action="store_true", help="exit 1 when the committed table differs")
     parser.add_argument("--ucd", default=UCD, help="folder of the Unicode data files (default %(default)s)")
     arguments = parser.parse_args()
+    if not os.path.exists(os.path.join(arguments.ucd, "EastAsianWidth.txt")):
+        print(f"no Unicode data in {arguments.ucd} (apt-get install unicode-data)", file=sys.stderr)
+        return 77 if arguments.check else 1
     text = table_text(arguments.ucd)
     if arguments.check:
         with open(OUTPUT, encoding="utf-8") as committed:
