@@ -113,10 +113,13 @@ void keepOwnerAndMode(int fd, const struct stat &old)
     (void)::fchmod(fd, old.st_mode & 07777);
 }
 
-/// Writes `bytes` to the new file and flushes it to disk, then closes it.
-std::optional<StorageError> fillSideFile(const SideFile &side, const QByteArray &bytes)
+/// Writes `bytes` to the new file, gives it the old file's owner and mode
+/// when there is one (`old`), flushes it to disk, and closes it.
+std::optional<StorageError> fillSideFile(const SideFile &side, const QByteArray &bytes, const struct stat *old)
 {
     std::optional<StorageError> error = writeAll(side.fd, bytes);
+    if (!error && old != nullptr)
+        keepOwnerAndMode(side.fd, *old);
     if (!error && ::fsync(side.fd) != 0)
         error = StorageError{systemReason(errno)};
     if (::close(side.fd) != 0 && !error)
@@ -189,15 +192,13 @@ std::optional<StorageError> replaceFileContents(const QString &path, const QByte
     const QByteArray target = followLinks(QFile::encodeName(path));
     struct stat old;
     const bool exists = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
-    // Until it holds the whole text, only this user may read the new file;
-    // a new note gets the usual mode.
+    // Until it holds the whole text, only this user may read the copy of an
+    // existing file; a new note gets the usual mode.
     auto created = createSideFile(target, exists ? 0600 : 0666);
     if (const auto *error = std::get_if<StorageError>(&created))
         return *error;
     const SideFile side = std::get<SideFile>(created);
-    if (exists)
-        keepOwnerAndMode(side.fd, old);
-    if (auto error = fillSideFile(side, bytes)) {
+    if (auto error = fillSideFile(side, bytes, exists ? &old : nullptr)) {
         ::unlink(side.path.constData());
         return error;
     }
