@@ -5,6 +5,7 @@
 #include "engine/calc_engine.h"
 
 #include "cli_platform.h"
+#include "display_width.h"
 #include "console/console_text.h"
 #include "note_stream.h"
 
@@ -30,9 +31,14 @@ constexpr std::string_view UsageText =
     "(16777216 bytes).\n"
     "\n"
     "  --annotate  print each note line beside its result, the results\n"
-    "              right-aligned in one column\n"
+    "              right-aligned in one column on the screen, tabs\n"
+    "              expanded to every eighth column\n"
     "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n";
+    "  --version   show the version and exit\n"
+    "  --          end the options: a FILE after it may start with \"-\"\n";
+
+/// The one line that follows a mistake on the command line.
+constexpr std::string_view HelpPointer = " (see tallyleaf-eval --help)\n";
 
 struct Options {
     bool annotate = false;
@@ -154,15 +160,9 @@ private:
     bool m_failed = false;
 };
 
-/// The width of a line in a terminal, counted in code points, with a
-/// continuation byte adding nothing. Wide and combining characters are not
-/// told apart.
-std::size_t displayWidth(std::string_view line)
-{
-    return static_cast<std::size_t>(
-        std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
+/// Prints each line as a terminal shows it, tabs expanded, with its result
+/// after it; the results end in one column, counted in the columns each
+/// character takes on the screen.
 void writeAnnotated(Output &out, const std::vector<std::string_view> &lines,
                     const std::vector<tallyleaf::LineResult> &results)
 {
@@ -171,14 +171,17 @@ void writeAnnotated(Output &out, const std::vector<std::string_view> &lines,
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (results[i].text().empty())
             continue;
-        lineWidth = std::max(lineWidth, displayWidth(lines[i]));
+        lineWidth = std::max(lineWidth, cli::lineColumns(lines[i]));
         resultWidth = std::max(resultWidth, results[i].text().size());
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        out.append(lines[i]);
+        if (lines[i].find('\t') == std::string_view::npos)
+            out.append(lines[i]);
+        else
+            out.append(cli::expandTabs(lines[i]));
         const std::u16string_view result = results[i].text();
         if (!result.empty()) {
-            out.append(lineWidth - displayWidth(lines[i]) + 2 + resultWidth - result.size(), ' ');
+            out.append(lineWidth - cli::lineColumns(lines[i]) + 2 + resultWidth - result.size(), ' ');
             out.appendResult(result);
         }
         out.append("\n");
@@ -190,7 +193,8 @@ int printAnnotated(std::string_view bytes, const std::string &name)
 {
     // Each line is evaluated as it is, carriage return included; the copy
     // printed beside its result leaves a carriage return at its end out,
-    // since it would send the cursor back over the line.
+    // since it would send the cursor back over the line, and so does it
+    // with a byte-order mark at the start of the note.
     std::vector<std::string_view> lines;
     std::vector<tallyleaf::LineResult> results;
     cli::NoteStream stream;
@@ -215,6 +219,9 @@ int printAnnotated(std::string_view bytes, const std::string &name)
             results.push_back(outcome->result());
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
+            // A byte-order mark marks the file, not the first line.
+            if (lines.empty() && line.starts_with("\xEF\xBB\xBF"))
+                line.remove_prefix(3);
             lines.push_back(line);
         } catch (const std::bad_alloc &) {
             reportFailure(name, outOfMemory(stream.lineNumber()));
@@ -358,22 +365,24 @@ int main(int argc, char **argv)
     cli::prepareStandardStreams();
     Options options;
     bool pathGiven = false;
+    bool optionsEnded = false;
     for (const std::string &argument : cli::arguments(argc, argv)) {
-        if (argument == "--help") {
+        const bool option = !optionsEnded && argument.starts_with("-") && argument != "-";
+        if (option && argument == "--") {
+            optionsEnded = true;
+        } else if (option && argument == "--help") {
             std::fwrite(UsageText.data(), 1, UsageText.size(), stdout);
             return 0;
-        }
-        if (argument == "--version") {
+        } else if (option && argument == "--version") {
             std::puts("tallyleaf-eval " TALLYLEAF_VERSION);
             return 0;
-        }
-        if (argument == "--annotate") {
+        } else if (option && argument == "--annotate") {
             options.annotate = true;
-        } else if (argument.starts_with("-") && argument != "-") {
-            console::writeError("tallyleaf-eval: unknown option " + argument + "\n" + std::string(UsageText));
+        } else if (option) {
+            console::writeError("tallyleaf-eval: unknown option " + argument + std::string(HelpPointer));
             return 2;
         } else if (pathGiven) {
-            console::writeError("tallyleaf-eval: more than one file given\n" + std::string(UsageText));
+            console::writeError("tallyleaf-eval: more than one file given" + std::string(HelpPointer));
             return 2;
         } else {
             options.path = argument;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notes/note_storage.h"
 
+#include "notes/file_replace.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,12 +27,6 @@ namespace tallyleaf {
 
 namespace {
 
-/// The operating system's own words for `error`.
-QString systemReason(int error)
-{
-    return QString::fromStdString(std::generic_category().message(error));
-}
-
 /// The largest file that opens: the editor counts positions in an int, and
 /// a note takes several times its file's size in memory (the bytes, the text,
 /// the document and its layout), so no more than an eighth of the memory.
@@ -52,23 +48,6 @@ QString notRegularFile()
 }
 
 #ifdef Q_OS_UNIX
-
-std::optional<StorageError> writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return StorageError{systemReason(errno)};
-        }
-        data += written;
-        left -= written;
-    }
-    return std::nullopt;
-}
 
 /// Reads a regular file (after following links) whole. Anything else fails
 /// at once: opening a pipe without waiting for a writer, and never reading
@@ -210,28 +189,24 @@ std::optional<StorageError> QtNoteStorage::writeFile(const QString &path, const 
         return StorageError{qt_error_string(int(code))};
     }
 #endif
+#ifdef Q_OS_UNIX
+    return replaceFileContents(path, bytes);
+#else
     // The text goes to a temporary file beside the target, which replaces the
     // old file only once every byte is written; a failure at any point leaves
-    // the old file as it was. The file is unbuffered so that every failed
-    // write is seen where it happens, with its own reason.
+    // the old file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return StorageError{file.errorString()};
-#ifdef Q_OS_UNIX
-    if (auto error = writeAll(file.handle(), bytes)) {
-        file.cancelWriting();
-        return error;
-    }
-#else
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return StorageError{reason};
     }
-#endif
     if (!file.commit())
         return StorageError{file.errorString()};
     return std::nullopt;
+#endif
 }
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)

@@ -29,11 +29,14 @@ public:
     virtual std::optional<QString> chooseSaveLocation(QWidget *parent, const QString &suggestedName) = 0;
     /// The whole file's bytes.
     virtual std::variant<QByteArray, StorageError> readFile(const QString &path) = 0;
-    /// Replaces the file with `bytes`, or leaves the old file whole on failure.
+    /// Makes `bytes` the file's content, or leaves the old file whole on
+    /// failure. On a POSIX system the file keeps its owner, group, mode,
+    /// hard links and symbolic links (see replaceFileContents).
     virtual std::optional<StorageError> writeFile(const QString &path, const QByteArray &bytes) = 0;
 };
 
-/// The platform's native dialogs and real files (QFileDialog, QFile, QSaveFile).
+/// The platform's native dialogs and real files (QFileDialog, QFile, and
+/// QSaveFile on Windows).
 class QtNoteStorage : public NoteStorage {
 public:
     std::optional<QString> chooseFileToOpen(QWidget *parent) override;

@@ -709,6 +709,52 @@ TEST_F(TallyleafEval, AnnotatesInOneColumn)
     EXPECT_EQ(result.out, expected);
 }
 
+TEST_F(TallyleafEval, AnnotatesByTheColumnsATerminalShows)
+{
+    // Each result must end in the same column on the screen: wide and
+    // fullwidth characters take two columns, combining marks and joiners
+    // none, and a tab reaches the next multiple of eight.
+    const OutputCase cases[] = {
+        {"wide", "\xE6\x9D\xB1\xE4\xBA\xAC: 4*4\nab: 1+1",
+         "\xE6\x9D\xB1\xE4\xBA\xAC: 4*4  16\n"
+         "ab: 1+1     2\n"},
+        {"fullwidth", "\xEF\xBC\xA1\xEF\xBC\xA2: 2+2\nx: 3",
+         "\xEF\xBC\xA1\xEF\xBC\xA2: 2+2  4\n"
+         "x: 3       3\n"},
+        {"combining", "e\xCC\x81: 5\nee: 6",
+         "e\xCC\x81: 5   5\n"
+         "ee: 6  6\n"},
+        {"emoji", "\xF0\x9F\x8D\x8E: 3\nab: 4",
+         "\xF0\x9F\x8D\x8E: 3  3\n"
+         "ab: 4  4\n"},
+        {"joined emoji", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB: 7\nabcd: 8",
+         "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB: 7  7\n"
+         "abcd: 8  8\n"},
+        {"tabs", "x:\t1+1\ntotal:\t\t2",
+         "x:      1+1        2\n"
+         "total:          2  2\n"},
+        {"tab after wide characters", "\xE6\x9D\xB1\xE4\xBA\xAC:\t7\n12345678: 1",
+         "\xE6\x9D\xB1\xE4\xBA\xAC:   7    7\n"
+         "12345678: 1  1\n"},
+        {"byte-order mark left out", "\xEF\xBB\xBF" "ab: 1\ncd: 2",
+         "ab: 1  1\n"
+         "cd: 2  2\n"},
+        {"the mark later in the note is a character", "x: 1\n\xEF\xBB\xBFy: 2",
+         "x: 1  1\n"
+         "\xEF\xBB\xBFy: 2  2\n"},
+        {"mixed", "Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8D\x8E: 2*3\n\xED\x95\xA9\xEA\xB3\x84: $1*2\n// \xE6\x9D\xB1",
+         "Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8D\x8E: 2*3   6\n"
+         "\xED\x95\xA9\xEA\xB3\x84: $1*2         12\n"
+         "// \xE6\x9D\xB1\n"},
+    };
+    for (const OutputCase &c : cases) {
+        const EvalRun result = runOn(c.note, {"--annotate"});
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(result.out, c.expected) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+    }
+}
+
 TEST_F(TallyleafEval, OptionsAndUsage)
 {
     struct OptionCase {
@@ -716,23 +762,57 @@ TEST_F(TallyleafEval, OptionsAndUsage)
         std::vector<std::string> arguments;
         int status;
         std::string_view inOut;
-        std::string_view inErr;
+        std::string_view err; ///< the whole of standard error
     };
     const OptionCase cases[] = {
         {"help", {"--help"}, 0, "Usage: tallyleaf-eval", ""},
         {"version", {"--version"}, 0, "tallyleaf-eval " TALLYLEAF_VERSION "\n", ""},
-        {"unknown option", {"--frobnicate"}, 2, "", "unknown option --frobnicate"},
-        {"two files", {"a", "b"}, 2, "", "more than one file"},
+        {"unknown option", {"--frobnicate"}, 2, "",
+         "tallyleaf-eval: unknown option --frobnicate (see tallyleaf-eval --help)\n"},
+        {"unknown short option", {"-x", "--"}, 2, "", "tallyleaf-eval: unknown option -x (see tallyleaf-eval --help)\n"},
+        {"two files", {"a", "b"}, 2, "", "tallyleaf-eval: more than one file given (see tallyleaf-eval --help)\n"},
+        {"two files after --", {"--", "a", "b"}, 2, "",
+         "tallyleaf-eval: more than one file given (see tallyleaf-eval --help)\n"},
     };
     for (const OptionCase &c : cases) {
         const EvalRun result = run(c.arguments);
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_NE(result.out.find(c.inOut), std::string::npos) << c.name << ": " << result.out;
-        EXPECT_NE(result.err.find(c.inErr), std::string::npos) << c.name << ": " << result.err;
+        EXPECT_EQ(result.err, c.err) << c.name;
         if (c.status != 0) {
             EXPECT_EQ(result.out, "") << c.name;
         }
     }
+}
+
+TEST_F(TallyleafEval, DoubleDashEndsTheOptions)
+{
+    // Files whose names look like options, in the folder the program runs
+    // in; standard input holds a third note.
+    write("-x", "2*21");
+    write("--help", "x = 3\nx^2");
+    const fs::path input = write("input.note", "1+1");
+    struct DashCase {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string_view out;
+    };
+    const DashCase cases[] = {
+        {"a name with one dash", {"--", "-x"}, "42\n"},
+        {"a name that is an option", {"--", "--help"}, "3\n9\n"},
+        {"options before it still count", {"--annotate", "--", "-x"}, "2*21  42\n"},
+        {"a lone dash is still standard input", {"--", "-"}, "2\n"},
+        {"nothing after it reads standard input", {"--"}, "2\n"},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir);
+    for (const DashCase &c : cases) {
+        const EvalRun result = run(c.arguments, input);
+        EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+    }
+    fs::current_path(before);
 }
 
 TEST_F(TallyleafEval, PrintsEachResultBeforeTheInputEnds)
@@ -837,8 +917,15 @@ TEST_F(TallyleafEval, HelpAgreesWithTheManualPage)
     ASSERT_EQ(usage.rfind("Usage: ", 0), 0u) << usage;
     EXPECT_EQ(manpage::synopsis(page), usage.substr(7));
     const std::vector<std::string> options = manpage::helpOptions(help.out, "");
-    EXPECT_GE(options.size(), 3u);
+    EXPECT_GE(options.size(), 4u);
     EXPECT_EQ(manpage::options(page), options);
+    // The page shows the message of an unknown option word for word.
+    const EvalRun unknown = run({"-x"});
+    ASSERT_EQ(unknown.status, 2);
+    std::string exitStatus;
+    for (const std::string &line : manpage::section(page, "EXIT STATUS"))
+        exitStatus += manpage::roffText(line) + "\n";
+    EXPECT_NE(exitStatus.find(unknown.err.substr(0, unknown.err.size() - 1)), std::string::npos) << exitStatus;
     // The line limit is the one the program keeps, wherever it is told.
     const std::string limit = std::to_string(tallyleaf::cli::MaxLineBytes);
     const std::string readme = manpage::readFile(TALLYLEAF_SOURCE_DIR "/README.md");

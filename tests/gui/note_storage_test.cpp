@@ -4,6 +4,8 @@
 
 #include "notes/note_storage.h"
 
+#include "small_file_system.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +19,6 @@
 #endif
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #endif
 
 using namespace tallyleaf;
@@ -293,16 +290,11 @@ void NoteStorageTest::saveFailureGivesTheSystemsReason()
 #else
     // A small file system of its own, holding the old file, then made
     // read-only: the file itself stays writable by its permissions.
-    const QByteArray mountPoint = QFile::encodeName(dir.path());
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
-        QSKIP(qPrintable(QStringLiteral("Cannot mount a file system here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))));
-    struct Unmount {
-        QByteArray point;
-        ~Unmount() { ::umount(point.constData()); }
-    } unmount{mountPoint};
+    const SmallFileSystem fileSystem(dir.path(), "1m");
+    if (!fileSystem.mounted())
+        QSKIP(qPrintable(fileSystem.failure()));
     QVERIFY(putFile(path, oldBytes));
-    QVERIFY2(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
-             std::strerror(errno));
+    QVERIFY2(fileSystem.makeReadOnly(), std::strerror(errno));
     const std::optional<StorageError> error = storage.writeFile(path, "1+1");
     QVERIFY(error.has_value());
     QCOMPARE(error->reason, reason);
