@@ -75,7 +75,8 @@ public:
     void evaluateAndAppend();
     QString activeLineText() const;
     /// Copies the result of the caret's line, when it is a value, and shows
-    /// "Copied"; returns whether it copied.
+    /// "Copied"; otherwise shows "No result to copy". Returns whether it
+    /// copied.
     bool copyActiveLineResult();
     /// Replaces the whole note by `text` with a cursor at `offset` (clamped)
     /// and focuses the editor.
