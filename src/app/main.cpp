@@ -177,10 +177,11 @@ int main(int argc, char *argv[])
     tallyleaf::TallyleafPage page;
     if (command.file) {
         // A file that cannot be opened is said in one piece, where the user
-        // sees it, and the window starts with an empty note.
+        // sees it, and the window starts with an empty note. A file not made
+        // yet is a new note that Save makes.
         QStringList problems;
         WarningRoute::s_collected = &problems;
-        page.openFile(*command.file);
+        page.openOrStartFile(*command.file);
         WarningRoute::s_collected = nullptr;
         if (!problems.isEmpty())
             messages.error(problems.join(u'\n') + u'\n');
