@@ -270,11 +270,19 @@ void SideMenu::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateFooter();
+    // A narrower panel parked where the wider one was parked lies wholly
+    // outside too.
+    updateShadow();
 }
 
 void SideMenu::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    updateShadow();
+}
+
+void SideMenu::updateShadow()
+{
     // Parked outside the left edge, the panel would still cast its shadow
     // onto the body's edge.
     m_shadow->setEnabled(x() + width() > 0);
