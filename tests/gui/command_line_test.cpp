@@ -39,17 +39,21 @@ struct Run {
     QStringList errorLines;
 };
 
-// Runs the program with `arguments`. With `display` false it has no display
-// at all; with true it draws offscreen and is ended after its window started
-// and `errorLines` lines reached standard error.
-Run runProgram(const QStringList &arguments, bool display, int errorLines, const QString &runtimeDir,
+// Where the program may draw: nowhere, offscreen as the toolkit's variable
+// asks, or where its arguments ask, with no display or variable at all.
+enum class DrawsOn { None, OffscreenVariable, FromArguments };
+
+// Runs the program with `arguments`. Without a display it must end; with one
+// it is ended after its window started and `errorLines` lines reached
+// standard error.
+Run runProgram(const QStringList &arguments, DrawsOn display, int errorLines, const QString &runtimeDir,
                const QString &workingDir = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (display)
+    if (display == DrawsOn::OffscreenVariable)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     QProcess program;
@@ -74,7 +78,7 @@ Run runProgram(const QStringList &arguments, bool display, int errorLines, const
         }
         return found;
     };
-    if (display) {
+    if (display != DrawsOn::None) {
         QElapsedTimer clock;
         clock.start();
         while (program.state() == QProcess::Running && lines().size() < errorLines
@@ -157,11 +161,16 @@ private slots:
                                         << QStringLiteral("frobnicate");
         QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x"), QStringLiteral("budget.txt")}
                                               << 2 << QString() << QStringLiteral("tallyleaf: unknown option '-x'");
-        QTest::newRow("toolkit option") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << 2
-                                        << QString() << QStringLiteral("tallyleaf: unknown option '-platform'");
+        QTest::newRow("toolkit option without its value")
+            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-platform")} << 2 << QString()
+            << QStringLiteral("tallyleaf: option '-platform' needs a value");
         QTest::newRow("single-dash word after a file")
-            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-style=fusion")} << 2 << QString()
-            << QStringLiteral("tallyleaf: unknown option '-style=fusion'");
+            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-frobnicate=1")} << 2 << QString()
+            << QStringLiteral("tallyleaf: unknown option '-frobnicate=1'");
+        QTest::newRow("unknown option among the toolkit's")
+            << QStringList{QStringLiteral("-reverse"), QStringLiteral("-frob"), QStringLiteral("-style"),
+                           QStringLiteral("fusion")}
+            << 2 << QString() << QStringLiteral("tallyleaf: unknown option '-frob'");
     }
     void endsWithoutAWindow()
     {
@@ -170,7 +179,7 @@ private slots:
         QFETCH(QString, output);
         QFETCH(QString, error);
         // No display at all: these never need one.
-        const Run run = runProgram(arguments, false, 0, runtimeDir());
+        const Run run = runProgram(arguments, DrawsOn::None, 0, runtimeDir());
         QVERIFY(run.exited);
         QCOMPARE(run.status, status);
         if (status == 0) {
@@ -227,7 +236,8 @@ private slots:
         QStringList arguments;
         for (const QString &file : files)
             arguments << (file.startsWith(u'-') ? file : m_dir.filePath(file));
-        const Run run = runProgram(arguments, true, errorWords.isEmpty() ? 0 : 1, runtimeDir(), m_dir.path());
+        const Run run =
+            runProgram(arguments, DrawsOn::OffscreenVariable, errorWords.isEmpty() ? 0 : 1, runtimeDir(), m_dir.path());
         // The window is still up: a file that cannot be opened starts an
         // empty note rather than ending the program.
         QVERIFY2(!run.exited, qPrintable(run.errorLines.join(u'\n')));
@@ -235,6 +245,51 @@ private slots:
         QVERIFY2(run.errorLines.size() == (errorWords.isEmpty() ? 0 : 1), qPrintable(run.errorLines.join(u'\n')));
         for (const QString &word : errorWords)
             QVERIFY2(run.errorLines.first().contains(word), qPrintable(run.errorLines.first()));
+    }
+
+    // The toolkit's own options reach it, in every form it is written in,
+    // with no display and no variable of the toolkit's: the window starts
+    // where -platform says.
+    void toolkitOptionsReachTheToolkit_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        const QString offscreen = QStringLiteral("offscreen");
+        QTest::newRow("-platform") << QStringList{QStringLiteral("-platform"), offscreen} << QString();
+        QTest::newRow("--platform") << QStringList{QStringLiteral("--platform"), offscreen} << QString();
+        QTest::newRow("-platform=") << QStringList{QStringLiteral("-platform=offscreen")} << QString();
+        QTest::newRow("with a file and other options")
+            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-reverse"), QStringLiteral("-platform"),
+                           offscreen, QStringLiteral("-style=fusion")}
+            << QString();
+        QTest::newRow("a platform that does not exist")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("nosuchplatform")}
+            << QStringLiteral("tallyleaf: cannot start the window: no platform could be started (nosuchplatform)");
+    }
+    void toolkitOptionsReachTheToolkit()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        const Run run = runProgram(arguments, DrawsOn::FromArguments, error.isEmpty() ? 0 : 1, runtimeDir(),
+                                   m_dir.path());
+        QCOMPARE(run.output, QString());
+        if (error.isEmpty()) {
+            QVERIFY2(!run.exited, qPrintable(run.errorLines.join(u'\n')));
+            QCOMPARE(run.errorLines, QStringList());
+        } else {
+            QVERIFY(run.exited);
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.errorLines, QStringList{error});
+        }
+
+        // The parser hands them on in the form the toolkit reads.
+        const CommandLine command = parseCommandLine(QStringList{QStringLiteral("tallyleaf")} + arguments);
+        QVERIFY(!command.exitStatus);
+        QCOMPARE(command.platform, std::optional<QString>(arguments.contains(QStringLiteral("nosuchplatform"))
+                                                              ? QStringLiteral("nosuchplatform")
+                                                              : QStringLiteral("offscreen")));
+        QVERIFY(command.toolkitArguments.contains(QStringLiteral("-platform")));
+        QCOMPARE(command.file.has_value(), arguments.contains(QStringLiteral("budget.txt")));
     }
 
     // The window's side of the same: the page opens what the command line
