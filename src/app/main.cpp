@@ -17,16 +17,42 @@ namespace {
 namespace console = tallyleaf::console;
 
 // Without a display the toolkit would abort with a long message; say in one
-// line what is missing and how to run the program anyway.
-bool displayAvailable()
+// line what is missing and how to run the program anyway. A platform named
+// on the command line needs no display of the desktop's.
+bool displayAvailable(const tallyleaf::CommandLine &command)
 {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return command.platform || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        || !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
+    Q_UNUSED(command);
     return true;
 #endif
 }
+
+/// The command line the toolkit sees: the program's name and the toolkit's
+/// own options. The note's file is read already, and a file after "--"
+/// named like one of the toolkit's options stays a file.
+class ToolkitArguments {
+public:
+    ToolkitArguments(const char *program, const QStringList &options)
+    {
+        m_words.emplace_back(program);
+        for (const QString &option : options)
+            m_words.push_back(option.toLocal8Bit());
+        for (QByteArray &word : m_words)
+            m_pointers.push_back(word.data());
+        m_pointers.push_back(nullptr);
+        m_count = int(m_words.size());
+    }
+    int &count() { return m_count; }
+    char **values() { return m_pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_words;
+    std::vector<char *> m_pointers;
+    int m_count = 0;
+};
 
 /// Where the program's own messages go: its standard output and error, or,
 /// for a window program started without any console (from the Windows
@@ -90,9 +116,10 @@ private:
 /// meanwhile is held back and passed on once the platform has started.
 class PlatformStartWatch {
 public:
-    explicit PlatformStartWatch(const Messages &messages)
+    PlatformStartWatch(const Messages &messages, const std::optional<QString> &platform)
     {
         s_messages = &messages;
+        s_platform = platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("the default platform")));
         s_previous = qInstallMessageHandler(&PlatformStartWatch::handle);
     }
     ~PlatformStartWatch()
@@ -130,12 +157,12 @@ private:
                                     .arg(qEnvironmentVariable("DISPLAY"))
                               : QStringLiteral("tallyleaf: cannot start the window: no platform could be started "
                                                "(%1)\n")
-                                    .arg(qEnvironmentVariable("QT_QPA_PLATFORM",
-                                                              QStringLiteral("the default platform"))));
+                                    .arg(s_platform));
         std::_Exit(1);
     }
 
     static inline const Messages *s_messages = nullptr;
+    static inline QString s_platform;
     static inline QtMessageHandler s_previous = nullptr;
     static inline std::vector<Held> s_held;
 };
@@ -159,28 +186,26 @@ int main(int argc, char *argv[])
     if (command.exitStatus)
         return *command.exitStatus;
 
-    if (!displayAvailable()) {
+    if (!displayAvailable(command)) {
         messages.error(QStringLiteral("tallyleaf: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                                       "start it from a desktop session, or headless with: xvfb-run -a tallyleaf\n"));
         return 1;
     }
-    // The toolkit sees the program's name alone: the command line is read
-    // already, and a file after "--" named like one of the toolkit's options
-    // stays a file.
-    int toolkitArgc = 1;
+    ToolkitArguments toolkit(argv[0], command.toolkitArguments);
     std::optional<PlatformStartWatch> watch;
-    watch.emplace(messages);
-    QApplication app(toolkitArgc, argv);
+    watch.emplace(messages, command.platform);
+    QApplication app(toolkit.count(), toolkit.values());
     watch.reset();
     tallyleaf::applyAppTheme(app);
 
     tallyleaf::TallyleafPage page;
     if (command.file) {
         // A file that cannot be opened is said in one piece, where the user
-        // sees it, and the window starts with an empty note.
+        // sees it, and the window starts with an empty note. A file not made
+        // yet is a new note that Save makes.
         QStringList problems;
         WarningRoute::s_collected = &problems;
-        page.openFile(*command.file);
+        page.openOrStartFile(*command.file);
         WarningRoute::s_collected = nullptr;
         if (!problems.isEmpty())
             messages.error(problems.join(u'\n') + u'\n');

@@ -14,6 +14,11 @@ NoteCard::NoteCard(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+QSize NoteCard::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), minimumSizeHint().height()};
+}
+
 void NoteCard::paintEvent(QPaintEvent *event)
 {
     // The card and its shadow change only with the size; every repaint

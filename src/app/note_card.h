@@ -19,6 +19,10 @@ public:
     /// The card itself, inside the margin that holds its shadow.
     QRect cardRect() const { return rect().marginsRemoved(Margin); }
 
+    /// No taller than its least height: the card takes the height that is
+    /// left, and gives it up before the keypad below gives up any.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -67,6 +68,18 @@ bool TallyleafPage::openFile(const QString &path)
         return false;
     }
     setTextAndCursor(*text, text->size());
+    setCurrentPath(path);
+    markSaved();
+    return true;
+}
+
+bool TallyleafPage::openOrStartFile(const QString &path)
+{
+    // A dangling link is something there: reading it says why it fails.
+    const QFileInfo file(path);
+    if (file.exists() || file.isSymLink() || !file.absoluteDir().exists())
+        return openFile(path);
+    setTextAndCursor(QString(), 0);
     setCurrentPath(path);
     markSaved();
     return true;

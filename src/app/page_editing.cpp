@@ -148,7 +148,10 @@ QString TallyleafPage::activeLineText() const
 
 bool TallyleafPage::copyActiveLineResult()
 {
-    return m_resultsColumn->copyResult(m_editor->textCursor().blockNumber());
+    if (m_resultsColumn->copyResult(m_editor->textCursor().blockNumber()))
+        return true;
+    showNotice(QStringLiteral("No result to copy"));
+    return false;
 }
 
 void TallyleafPage::setTextAndCursor(const QString &newText, qsizetype offset)

@@ -26,6 +26,9 @@ constexpr int FullWidth = 260;
 
 constexpr int PanelInset = 12;
 constexpr int RowHeight = 44;
+// On a short screen the rows give up height, down to what still takes a
+// click without care, so that Quit stays in the window.
+constexpr int MinimumRowHeight = 24;
 constexpr int RowGap = 6;
 constexpr int RowRadius = 10;
 constexpr int RowPadding = 14;
@@ -67,7 +70,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
         setAccessibleName(label);
         setIcon(m_icon);
         setIconSize(QSize(IconPixels, IconPixels));
@@ -82,7 +85,7 @@ public:
     }
 
     QSize sizeHint() const override { return {IconPixels + 2 * RowPadding, RowHeight}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override { return {sizeHint().width(), MinimumRowHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -270,11 +273,19 @@ void SideMenu::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateFooter();
+    // A narrower panel parked where the wider one was parked lies wholly
+    // outside too.
+    updateShadow();
 }
 
 void SideMenu::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    updateShadow();
+}
+
+void SideMenu::updateShadow()
+{
     // Parked outside the left edge, the panel would still cast its shadow
     // onto the body's edge.
     m_shadow->setEnabled(x() + width() > 0);

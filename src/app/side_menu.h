@@ -54,6 +54,8 @@ protected:
 private:
     void applyForm();
     void updateFooter();
+    /// Casts the shadow only while some of the panel is inside its parent.
+    void updateShadow();
 
     bool m_compact = false;
     QString m_footerText;

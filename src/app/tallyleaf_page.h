@@ -75,7 +75,8 @@ public:
     void evaluateAndAppend();
     QString activeLineText() const;
     /// Copies the result of the caret's line, when it is a value, and shows
-    /// "Copied"; returns whether it copied.
+    /// "Copied"; otherwise shows "No result to copy". Returns whether it
+    /// copied.
     bool copyActiveLineResult();
     /// Replaces the whole note by `text` with a cursor at `offset` (clamped)
     /// and focuses the editor.
@@ -89,6 +90,10 @@ public:
     /// Opens the file at `path` as Open does after its dialog: the note and
     /// the current path change only when the file reads as UTF-8 text.
     bool openFile(const QString &path);
+    /// Opens the file at `path` as openFile() does; when nothing is there yet
+    /// but its folder is, starts an empty note with that path instead, which
+    /// Save writes there.
+    bool openOrStartFile(const QString &path);
     bool saveNote();
     bool saveAsNote();
 

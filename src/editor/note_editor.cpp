@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextDocument>
@@ -116,6 +117,21 @@ void NoteEditor::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(viewport());
     painter.fillRect(cursorRect(), palette().color(QPalette::Text));
+}
+
+void NoteEditor::resizeEvent(QResizeEvent *event)
+{
+    // A caret in view stays in view when the editor gets shorter, as when
+    // the desktop frames the window that a note was opened into: the text
+    // keeps its place at the top, so the bottom lines would go out of view.
+    // The viewport has its new size already, and the text its old layout.
+    const int shrunk = event->oldSize().height() - event->size().height();
+    const QRect caret = cursorRect();
+    const bool caretWasInView =
+        event->oldSize().isValid() && caret.top() >= 0 && caret.bottom() < viewport()->height() + shrunk;
+    QPlainTextEdit::resizeEvent(event);
+    if (caretWasInView && !viewport()->rect().contains(cursorRect()))
+        ensureCursorVisible();
 }
 
 void NoteEditor::timerEvent(QTimerEvent *event)

@@ -23,6 +23,12 @@ constexpr int PagesHeight = 294;
 constexpr int IndicatorGap = 4;
 constexpr int KeyMargin = 4; // around every key, on all four sides
 constexpr int RowHeight = KeyButton::Height + 2 * KeyMargin;
+// What the pages hold below their last row.
+constexpr int PagesSpare = PagesHeight - CalcKeypad::RowCount * RowHeight;
+// On a short screen the rows give up height, down to keys of the least
+// height; nothing else in the panel does.
+constexpr int MinimumPagesHeight = CalcKeypad::RowCount * (KeyButton::MinimumHeight + 2 * KeyMargin) + PagesSpare;
+constexpr int MinimumPanelHeight = PanelHeight - PagesHeight + MinimumPagesHeight;
 
 constexpr int keyIndex(int page, int row, int column)
 {
@@ -40,14 +46,17 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         // Column edges are rounded from exact fifths of the width, so the keys
-        // differ by at most one pixel and the gaps stay even.
+        // differ by at most one pixel and the gaps stay even. Rows are as
+        // high as the page has room for, at most their full height.
         const qreal cell = qreal(width()) / CalcKeypad::ColumnCount;
+        const int rowHeight = std::clamp((height() - PagesSpare) / CalcKeypad::RowCount,
+                                         KeyButton::MinimumHeight + 2 * KeyMargin, RowHeight);
         for (int row = 0; row < CalcKeypad::RowCount; ++row) {
             for (int column = 0; column < CalcKeypad::ColumnCount; ++column) {
                 const int left = int(std::lround(column * cell)) + KeyMargin;
                 const int right = int(std::lround((column + 1) * cell)) - KeyMargin;
                 m_keys[row * CalcKeypad::ColumnCount + column]->setGeometry(
-                    left, row * RowHeight + KeyMargin, std::max(0, right - left), KeyButton::Height);
+                    left, row * rowHeight + KeyMargin, std::max(0, right - left), rowHeight - 2 * KeyMargin);
             }
         }
     }
@@ -62,8 +71,11 @@ CalcKeypad::CalcKeypad(QWidget *parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    setFixedHeight(PanelHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Its full height wherever the window has room; less only when the note
+    // above is down to its least height already.
+    setMinimumHeight(MinimumPanelHeight);
+    setMaximumHeight(PanelHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
     m_indicator = new PageIndicator(PageCount, this);
     m_pages = new Pager(this);
@@ -87,12 +99,13 @@ CalcKeypad::CalcKeypad(QWidget *parent)
         }
         m_pages->addPage(keys);
     }
-    m_pages->setFixedHeight(PagesHeight);
+    m_pages->setMinimumHeight(MinimumPagesHeight);
+    m_pages->setMaximumHeight(PagesHeight);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(PanelSide, PanelTop, PanelSide, PanelBottom);
     column->setSpacing(0);
-    column->addWidget(m_pages);
+    column->addWidget(m_pages, 1);
     column->addSpacing(IndicatorGap);
     column->addWidget(m_indicator, 0, Qt::AlignHCenter);
 }
@@ -126,6 +139,11 @@ QString CalcKeypad::textForLabel(const QString &label)
 QSize CalcKeypad::sizeHint() const
 {
     return {420, PanelHeight};
+}
+
+QSize CalcKeypad::minimumSizeHint() const
+{
+    return {0, MinimumPanelHeight};
 }
 
 void CalcKeypad::paintEvent(QPaintEvent *)

@@ -38,7 +38,10 @@ public:
     /// key its label.
     static QString textForLabel(const QString &label);
 
+    /// Its full height, 326; the least one has every key at
+    /// KeyButton::MinimumHeight.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void keyPressed(const QString &text);

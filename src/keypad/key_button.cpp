@@ -18,6 +18,9 @@ constexpr qreal KeyRadius = 12;
 constexpr int LabelPixelSize = 20;
 // Room kept free on either side of a label before it is scaled down.
 constexpr qreal LabelPadding = 6;
+// The largest label size for a key's height: 20 fits every key of 34 and
+// more, and a shorter key keeps the same share of room above and below.
+constexpr qreal LabelPerHeight = 0.6;
 
 struct RoleColours {
     QColor background;
@@ -64,11 +67,12 @@ QColor KeyButton::labelColor() const
 
 qreal KeyButton::labelPixelSize() const
 {
+    const qreal tallest = std::min<qreal>(LabelPixelSize, height() * LabelPerHeight);
     const qreal advance = QFontMetricsF(font()).horizontalAdvance(m_label);
     const qreal room = std::max<qreal>(0, width() - 2 * LabelPadding);
     if (advance <= room || advance <= 0)
-        return LabelPixelSize;
-    return LabelPixelSize * room / advance;
+        return tallest;
+    return std::min(tallest, LabelPixelSize * room / advance);
 }
 
 QSize KeyButton::sizeHint() const
@@ -78,7 +82,7 @@ QSize KeyButton::sizeHint() const
 
 QSize KeyButton::minimumSizeHint() const
 {
-    return {0, Height};
+    return {0, MinimumHeight};
 }
 
 void KeyButton::paintEvent(QPaintEvent *)

@@ -15,8 +15,11 @@ namespace tallyleaf {
 class KeyButton : public QPushButton {
     Q_OBJECT
 public:
-    /// Every key's height, in logical pixels.
+    /// Every key's height, in logical pixels, where the window has room.
     static constexpr int Height = 50;
+    /// The least height a key gives up to on a short screen: still a target
+    /// that a pointer or a finger hits without care.
+    static constexpr int MinimumHeight = 24;
 
     KeyButton(const QString &label, keys::Role role, QWidget *parent = nullptr);
     QString label() const { return m_label; }
@@ -26,7 +29,8 @@ public:
     QColor backgroundColor() const;
     QColor labelColor() const;
     /// The pixel size at which the label is drawn: 20, or less when the label
-    /// at 20 would not fit the key's width. Never more than 20.
+    /// at 20 would not fit the key's width or, on a key made short, its
+    /// height. Never more than 20.
     qreal labelPixelSize() const;
 
     QSize sizeHint() const override;

@@ -223,8 +223,8 @@ int Pager::targetPage() const
 
 void Pager::wheelEvent(QWheelEvent *event)
 {
-    // Sideways scrolling moves the pages; so does a vertical wheel with Shift
-    // held, for mice without a horizontal wheel.
+    // A trackpad moves the pages by its sideways scrolling, or by its
+    // vertical scrolling with Shift held.
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const auto sideways = [shift](QPointF delta) { return delta.x() != 0 || !shift ? delta.x() : delta.y(); };
     const qreal angle = sideways(event->angleDelta());
@@ -270,12 +270,14 @@ void Pager::wheelEvent(QWheelEvent *event)
     }
 
     // A wheel without phases turns the page once per notch; smaller steps,
-    // as from high-resolution wheels, add up to a notch.
-    if (angle == 0) {
+    // as from high-resolution wheels, add up to a notch. A mouse with only a
+    // vertical wheel turns the pages with it too: down for the next page.
+    const QPoint notches = event->angleDelta();
+    const int delta = notches.x() != 0 ? notches.x() : notches.y();
+    if (delta == 0) {
         event->ignore();
         return;
     }
-    const int delta = int(angle);
     if ((delta < 0) != (m_wheelAccumulated < 0))
         m_wheelAccumulated = 0;
     m_wheelAccumulated += delta;

@@ -10,7 +10,7 @@ class QVariantAnimation;
 namespace tallyleaf {
 
 /// Pages side by side, one in view, moved sideways by a pointer drag, a
-/// horizontal wheel (or Shift with a vertical one) or a trackpad, and settled
+/// mouse wheel (horizontal or vertical) or a sideways trackpad swipe, and settled
 /// on whole pages: a quick swipe goes on to the next page, a slow one settles
 /// on the nearest. A press on a moving view catches it.
 class Pager : public QWidget {

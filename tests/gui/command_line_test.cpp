@@ -39,20 +39,26 @@ struct Run {
     QStringList errorLines;
 };
 
-// Runs the program with `arguments`. With `display` false it has no display
-// at all; with true it draws offscreen and is ended after its window started
-// and `errorLines` lines reached standard error.
-Run runProgram(const QStringList &arguments, bool display, int errorLines, const QString &runtimeDir)
+// Where the program may draw: nowhere, offscreen as the toolkit's variable
+// asks, or where its arguments ask, with no display or variable at all.
+enum class DrawsOn { None, OffscreenVariable, FromArguments };
+
+// Runs the program with `arguments`. Without a display it must end; with one
+// it is ended after its window started and `errorLines` lines reached
+// standard error.
+Run runProgram(const QStringList &arguments, DrawsOn display, int errorLines, const QString &runtimeDir,
+               const QString &workingDir = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (display)
+    if (display == DrawsOn::OffscreenVariable)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     QProcess program;
     program.setProcessEnvironment(env);
+    program.setWorkingDirectory(workingDir);
     program.start(QStringLiteral(TALLYLEAF_PROGRAM), arguments);
     Run run;
     if (!program.waitForStarted(StartMillis))
@@ -72,7 +78,7 @@ Run runProgram(const QStringList &arguments, bool display, int errorLines, const
         }
         return found;
     };
-    if (display) {
+    if (display != DrawsOn::None) {
         QElapsedTimer clock;
         clock.start();
         while (program.state() == QProcess::Running && lines().size() < errorLines
@@ -99,6 +105,9 @@ Run runProgram(const QStringList &arguments, bool display, int errorLines, const
     return run;
 }
 
+// What a name on the command line turns out to be.
+enum class Named { File, NewFile, Nothing };
+
 // The system's own words for a file that does not exist.
 QString missingFileReason()
 {
@@ -110,6 +119,8 @@ QString missingFileReason()
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Named)
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -125,6 +136,9 @@ private slots:
         QVERIFY(putFile(m_dir.filePath(QStringLiteral("budget.txt")), "rent = 1200\nrent * 12\n"));
         QVERIFY(putFile(m_dir.filePath(QStringLiteral("other.txt")), "1+1"));
         QVERIFY(putFile(m_dir.filePath(QStringLiteral("latin1.txt")), "caf\xe9 = 3\n"));
+        // Named like an option of the toolkit, and not UTF-8, so that opening
+        // it as a file says so.
+        QVERIFY(putFile(m_dir.filePath(QStringLiteral("-reverse")), "caf\xe9 = 3\n"));
         QVERIFY(putFile(m_dir.filePath(QStringLiteral("Заметка 笔记 🧮.txt")), "2+2\n"));
     }
 
@@ -147,11 +161,16 @@ private slots:
                                         << QStringLiteral("frobnicate");
         QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x"), QStringLiteral("budget.txt")}
                                               << 2 << QString() << QStringLiteral("tallyleaf: unknown option '-x'");
-        QTest::newRow("toolkit option") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << 2
-                                        << QString() << QStringLiteral("tallyleaf: unknown option '-platform'");
+        QTest::newRow("toolkit option without its value")
+            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-platform")} << 2 << QString()
+            << QStringLiteral("tallyleaf: option '-platform' needs a value");
         QTest::newRow("single-dash word after a file")
-            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-style=fusion")} << 2 << QString()
-            << QStringLiteral("tallyleaf: unknown option '-style=fusion'");
+            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-frobnicate=1")} << 2 << QString()
+            << QStringLiteral("tallyleaf: unknown option '-frobnicate=1'");
+        QTest::newRow("unknown option among the toolkit's")
+            << QStringList{QStringLiteral("-reverse"), QStringLiteral("-frob"), QStringLiteral("-style"),
+                           QStringLiteral("fusion")}
+            << 2 << QString() << QStringLiteral("tallyleaf: unknown option '-frob'");
     }
     void endsWithoutAWindow()
     {
@@ -160,7 +179,7 @@ private slots:
         QFETCH(QString, output);
         QFETCH(QString, error);
         // No display at all: these never need one.
-        const Run run = runProgram(arguments, false, 0, runtimeDir());
+        const Run run = runProgram(arguments, DrawsOn::None, 0, runtimeDir());
         QVERIFY(run.exited);
         QCOMPARE(run.status, status);
         if (status == 0) {
@@ -186,9 +205,11 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("errorWords");
         QTest::newRow("a file") << QStringList{QStringLiteral("budget.txt")} << QStringList();
-        QTest::newRow("a missing file") << QStringList{QStringLiteral("missing.txt")}
-                                        << QStringList{QStringLiteral("missing.txt"),
-                                                       missingFileReason()};
+        // A file not made yet is a new note with that name.
+        QTest::newRow("a file not made yet") << QStringList{QStringLiteral("missing.txt")} << QStringList();
+        QTest::newRow("a file in a missing folder")
+            << QStringList{QStringLiteral("no folder/missing.txt")}
+            << QStringList{QStringLiteral("missing.txt"), missingFileReason()};
         QTest::newRow("not UTF-8") << QStringList{QStringLiteral("latin1.txt")}
                                    << QStringList{QStringLiteral("latin1.txt"), QStringLiteral("UTF-8")};
         QTest::newRow("a folder") << QStringList{QStringLiteral("runtime")}
@@ -206,7 +227,7 @@ private slots:
         QTest::newRow("a toolkit option's name after --")
             << QStringList{QStringLiteral("--"), QStringLiteral("-reverse")}
             << QStringList{QStringLiteral("tallyleaf: cannot open "), QStringLiteral("-reverse"),
-                           missingFileReason()};
+                           QStringLiteral("UTF-8")};
     }
     void opensTheFileInTheWindow()
     {
@@ -215,7 +236,8 @@ private slots:
         QStringList arguments;
         for (const QString &file : files)
             arguments << (file.startsWith(u'-') ? file : m_dir.filePath(file));
-        const Run run = runProgram(arguments, true, errorWords.isEmpty() ? 0 : 1, runtimeDir());
+        const Run run =
+            runProgram(arguments, DrawsOn::OffscreenVariable, errorWords.isEmpty() ? 0 : 1, runtimeDir(), m_dir.path());
         // The window is still up: a file that cannot be opened starts an
         // empty note rather than ending the program.
         QVERIFY2(!run.exited, qPrintable(run.errorLines.join(u'\n')));
@@ -225,21 +247,68 @@ private slots:
             QVERIFY2(run.errorLines.first().contains(word), qPrintable(run.errorLines.first()));
     }
 
+    // The toolkit's own options reach it, in every form it is written in,
+    // with no display and no variable of the toolkit's: the window starts
+    // where -platform says.
+    void toolkitOptionsReachTheToolkit_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        const QString offscreen = QStringLiteral("offscreen");
+        QTest::newRow("-platform") << QStringList{QStringLiteral("-platform"), offscreen} << QString();
+        QTest::newRow("--platform") << QStringList{QStringLiteral("--platform"), offscreen} << QString();
+        QTest::newRow("-platform=") << QStringList{QStringLiteral("-platform=offscreen")} << QString();
+        QTest::newRow("with a file and other options")
+            << QStringList{QStringLiteral("budget.txt"), QStringLiteral("-reverse"), QStringLiteral("-platform"),
+                           offscreen, QStringLiteral("-style=fusion")}
+            << QString();
+        QTest::newRow("a platform that does not exist")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("nosuchplatform")}
+            << QStringLiteral("tallyleaf: cannot start the window: no platform could be started (nosuchplatform)");
+    }
+    void toolkitOptionsReachTheToolkit()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        const Run run = runProgram(arguments, DrawsOn::FromArguments, error.isEmpty() ? 0 : 1, runtimeDir(),
+                                   m_dir.path());
+        QCOMPARE(run.output, QString());
+        if (error.isEmpty()) {
+            QVERIFY2(!run.exited, qPrintable(run.errorLines.join(u'\n')));
+            QCOMPARE(run.errorLines, QStringList());
+        } else {
+            QVERIFY(run.exited);
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.errorLines, QStringList{error});
+        }
+
+        // The parser hands them on in the form the toolkit reads.
+        const CommandLine command = parseCommandLine(QStringList{QStringLiteral("tallyleaf")} + arguments);
+        QVERIFY(!command.exitStatus);
+        QCOMPARE(command.platform, std::optional<QString>(arguments.contains(QStringLiteral("nosuchplatform"))
+                                                              ? QStringLiteral("nosuchplatform")
+                                                              : QStringLiteral("offscreen")));
+        QVERIFY(command.toolkitArguments.contains(QStringLiteral("-platform")));
+        QCOMPARE(command.file.has_value(), arguments.contains(QStringLiteral("budget.txt")));
+    }
+
     // The window's side of the same: the page opens what the command line
     // names exactly as Open would.
     void pageOpensTheNamedFile_data()
     {
         QTest::addColumn<QString>("argument");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("relative") << QStringLiteral("budget.txt") << true;
-        QTest::newRow("dot segments") << QStringLiteral("./runtime/../budget.txt") << true;
-        QTest::newRow("missing") << QStringLiteral("missing.txt") << false;
-        QTest::newRow("not UTF-8") << QStringLiteral("latin1.txt") << false;
+        QTest::addColumn<Named>("named");
+        QTest::newRow("relative") << QStringLiteral("budget.txt") << Named::File;
+        QTest::newRow("dot segments") << QStringLiteral("./runtime/../budget.txt") << Named::File;
+        QTest::newRow("not made yet") << QStringLiteral("new note.txt") << Named::NewFile;
+        QTest::newRow("in a missing folder") << QStringLiteral("no folder/new.txt") << Named::Nothing;
+        QTest::newRow("below a file") << QStringLiteral("budget.txt/new.txt") << Named::Nothing;
+        QTest::newRow("not UTF-8") << QStringLiteral("latin1.txt") << Named::Nothing;
     }
     void pageOpensTheNamedFile()
     {
         QFETCH(QString, argument);
-        QFETCH(bool, opens);
+        QFETCH(Named, named);
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir.path()));
         const CommandLine command = parseCommandLine({QStringLiteral("tallyleaf"), argument});
@@ -251,21 +320,32 @@ private slots:
 
         auto page = showPage(QSize(420, 640));
         QVERIFY(page);
-        if (!opens)
+        if (named == Named::Nothing)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^tallyleaf: cannot open ")));
-        QCOMPARE(page->openFile(*command.file), opens);
-        if (opens) {
-            QCOMPARE(page->text(), QStringLiteral("rent = 1200\nrent * 12\n"));
-            QCOMPARE(page->editor()->textCursor().position(), page->text().size());
-            QCOMPARE(page->currentPath(), command.file);
-            QCOMPARE(page->title(), QStringLiteral("Tallyleaf - budget.txt"));
-            QCOMPARE(page->sideMenu()->footerText(), QStringLiteral("budget.txt"));
-            QVERIFY(!page->isWindowModified());
-        } else {
+        QCOMPARE(page->openOrStartFile(*command.file), named != Named::Nothing);
+        if (named == Named::Nothing) {
             QCOMPARE(page->text(), QString());
             QCOMPARE(page->currentPath(), std::nullopt);
             QCOMPARE(page->title(), QStringLiteral("Tallyleaf"));
             QCOMPARE(page->sideMenu()->footerText(), QStringLiteral("Unsaved note"));
+            return;
+        }
+        const QString name = QFileInfo(argument).fileName();
+        QCOMPARE(page->text(), named == Named::File ? QStringLiteral("rent = 1200\nrent * 12\n") : QString());
+        QCOMPARE(page->editor()->textCursor().position(), page->text().size());
+        QCOMPARE(page->currentPath(), command.file);
+        QCOMPARE(page->title(), QStringLiteral("Tallyleaf - ") + name);
+        QCOMPARE(page->sideMenu()->footerText(), name);
+        QVERIFY(!page->isWindowModified());
+        if (named == Named::NewFile) {
+            // Nothing is made until Save, which writes the note there
+            // without asking where.
+            QVERIFY(!QFileInfo::exists(*command.file));
+            page->insert(QStringLiteral("2+2"));
+            QVERIFY(page->saveNote());
+            QCOMPARE(fileBytes(*command.file), QByteArray("2+2"));
+            QCOMPARE(page->currentPath(), command.file);
+            QVERIFY(QFile::remove(*command.file));
         }
     }
 

@@ -2,7 +2,10 @@
 // The editor's caret shows and blinks in both modes: at start, after any
 // number of switches of edit mode, and after clicks into the text.
 
+#include <QScrollBar>
 #include <QStyleHints>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QTest>
 
@@ -19,6 +22,8 @@ namespace {
 
 constexpr QSize WindowSize(420, 640);
 constexpr int SampleMillis = 40;
+// What a desktop's caption and borders take from a window's height.
+constexpr int TitledFrameHeight = 34;
 
 // How often, over one and a half blink periods, the caret was drawn and how
 // often it was not.
@@ -141,6 +146,72 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(other.get()));
         QTRY_VERIFY(!editor->hasFocus());
         QCOMPARE(sampleCaret(*editor).drawn, 0);
+    }
+
+    // A note opened at start, before the window has its size, shows the
+    // caret's line, at the note's end, whole once the window is placed.
+    void openedNoteShowsTheCaretsLineWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("height");
+        QString lines;
+        for (int i = 1; i <= 19; ++i)
+            lines += i == 9 ? QStringLiteral("a line long enough to wrap in the editor: %1 * 2 + 1 / 4 + 5\n").arg(i)
+                            : QStringLiteral("item %1 = %1 * 12.5\n").arg(i);
+        const QString endsInLineFeed = lines + QStringLiteral("2^10 mod 1000\n");
+        const QString endsInText = lines + QStringLiteral("2^10 mod 1000");
+        // The heights of the window inside its frame on screens 720, 768
+        // and 800 high, and the program's own height.
+        for (const int height : {560, 640, 672, 686, 700, 734, 766, 820}) {
+            QTest::addRow("ends in a line feed, %d high", height) << endsInLineFeed << height;
+            QTest::addRow("ends in text, %d high", height) << endsInText << height;
+        }
+    }
+    void openedNoteShowsTheCaretsLineWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, height);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("budget.note"));
+        QVERIFY(putFile(path, text.toUtf8()));
+        // As the program starts: the file first, then the window's size,
+        // and once the desktop has framed the window, its size less the
+        // frame.
+        TallyleafPage page;
+        QVERIFY(page.openOrStartFile(path));
+        page.resize(600, height + TitledFrameHeight);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.resize(600, height);
+        QTRY_COMPARE(page.height(), height);
+        NoteEditor *editor = page.editor();
+        QCOMPARE(editor->textCursor().position(), text.size());
+        QVERIFY2(editor->firstVisibleBlock().blockNumber() > 0, "the note fits the window");
+        QTRY_VERIFY2(editor->viewport()->rect().contains(editor->cursorRect()),
+                     qPrintable(QStringLiteral("caret at %1,%2 %3x%4 in a view %5 high")
+                                    .arg(editor->cursorRect().x())
+                                    .arg(editor->cursorRect().y())
+                                    .arg(editor->cursorRect().width())
+                                    .arg(editor->cursorRect().height())
+                                    .arg(editor->viewport()->height())));
+    }
+
+    // The view follows the caret only when the caret was in view: a note
+    // scrolled away from it keeps its place when the window gets shorter.
+    void scrolledAwayNoteKeepsItsPlace()
+    {
+        QString text;
+        for (int i = 1; i <= 40; ++i)
+            text += QStringLiteral("%1 * 2\n").arg(i);
+        m_page->resize(600, 700);
+        m_page->setTextAndCursor(text, text.size());
+        NoteEditor *editor = m_page->editor();
+        QTRY_VERIFY(editor->viewport()->rect().contains(editor->cursorRect()));
+        editor->verticalScrollBar()->setValue(3);
+        m_page->resize(600, 640);
+        QTRY_COMPARE(m_page->height(), 640);
+        QCOMPARE(editor->verticalScrollBar()->value(), 3);
+        QCOMPARE(editor->textCursor().position(), text.size());
     }
 
 private:

@@ -137,7 +137,11 @@ void KeypadPagingTest::wheelTurnsPage_data()
     QTest::newRow("fine steps short of a notch") << QPoint(-30, 0) << none << 3 << 0;
     QTest::newRow("Shift with the vertical wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier)
                                                    << 1 << 1;
-    QTest::newRow("vertical wheel alone") << QPoint(0, -120) << none << 3 << 0;
+    // A mouse with one wheel turns the pages with it: down for the next.
+    QTest::newRow("vertical wheel down") << QPoint(0, -120) << none << 1 << 1;
+    QTest::newRow("vertical wheel up stays") << QPoint(0, 120) << none << 3 << 0;
+    QTest::newRow("vertical fine steps add up to a notch") << QPoint(0, -40) << none << 3 << 1;
+    QTest::newRow("vertical fine steps short of a notch") << QPoint(0, -40) << none << 2 << 0;
 }
 
 void KeypadPagingTest::wheelTurnsPage()

@@ -23,6 +23,7 @@
 #include "gui_fixture.h"
 #include "keypad/calc_keypad.h"
 #include "style/icons.h"
+#include "style/theme.h"
 
 using namespace tallyleaf;
 using namespace tallyleaf::testing;
@@ -99,6 +100,8 @@ private slots:
     void menuButtonFollowsTheMenu();
     void menuFormFollowsTheBodyWidth_data();
     void menuFormFollowsTheBodyWidth();
+    void closedMenuLeavesTheLeftEdgeClear_data();
+    void closedMenuLeavesTheLeftEdgeClear();
     void quitEndsTheProcessAtOnce();
 
 private:
@@ -263,6 +266,57 @@ void MenuDrawerTest::menuFormFollowsTheBodyWidth()
     QCOMPARE(menu->headingText(), compact ? QStringLiteral("TL") : QStringLiteral("Tallyleaf"));
     QCOMPARE(menu->footerLabel()->isVisible(), !compact);
     QCOMPARE(menu->height(), body->height());
+}
+
+// How the window came to its width, with the menu closed in the end.
+enum class Narrowed { AtStart, ByResize, AfterMenu };
+
+void MenuDrawerTest::closedMenuLeavesTheLeftEdgeClear_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("how");
+    for (const int width : {420, 559, 560, 900}) {
+        const QByteArray name = QByteArray::number(width);
+        QTest::newRow(name + " at start") << width << int(Narrowed::AtStart);
+        QTest::newRow(name + " by a resize") << width << int(Narrowed::ByResize);
+        QTest::newRow(name + " after the menu") << width << int(Narrowed::AfterMenu);
+    }
+}
+
+void MenuDrawerTest::closedMenuLeavesTheLeftEdgeClear()
+{
+    QFETCH(int, width);
+    QFETCH(int, how);
+    std::unique_ptr<TallyleafPage> own;
+    TallyleafPage *page = m_fixture.page.get();
+    if (Narrowed(how) == Narrowed::AtStart) {
+        own = showPage(QSize(width, 700));
+        QVERIFY(own);
+        page = own.get();
+    } else {
+        // From the other form of the menu, so that the panel changes width.
+        page->resize(width < 560 ? 900 : 420, 700);
+        QTRY_VERIFY(page->sideMenu()->isCompact() == (width >= 560));
+        page->resize(width, 700);
+        if (Narrowed(how) == Narrowed::AfterMenu) {
+            openMenu();
+            QTest::mouseClick(page->menuButton(), Qt::LeftButton);
+            QVERIFY(!page->sidebarOpen());
+        }
+    }
+    QTRY_COMPARE(page->sideMenu()->x(), -page->sideMenu()->width());
+
+    // The closed panel casts nothing onto the body: its left edge shows
+    // the window's background from the top bar down to the bottom.
+    const QImage shot = page->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (int y = 0; y < int(shot.height() / ratio); ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const QColor pixel = shot.pixelColor(int(x * ratio), int(y * ratio));
+            QVERIFY2(pixel.rgb() == theme::screenBackground.rgb(),
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(pixel.name()).arg(x).arg(y)));
+        }
+    }
 }
 
 void MenuDrawerTest::quitEndsTheProcessAtOnce()

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Taking a result away: a click on a value in the results column and the
 // Ctrl+Shift+C chord put the line's whole result on the clipboard and show
-// "Copied", and leave the editor's caret and focus where they were.
+// "Copied", and leave the editor's caret and focus where they were. The chord
+// on a line without a value says so.
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +32,16 @@ constexpr int EmptyLine = 2;
 constexpr int CommentLine = 3;
 constexpr int PlainLine = 4;
 constexpr int WordsLine = 5;
+
+// What a key press does: copies the line's value, says there is none, or is
+// no chord of the program and does nothing of the kind.
+enum class Outcome { Copies, NoResult, NotTheChord };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
 
 // Where line `line` of the note starts.
 qsizetype lineStart(int line)
@@ -76,15 +87,18 @@ class ResultCopyTest : public QObject {
     }
 
     // Either the whole result of line `line` is on the clipboard and the
-    // notice says so, or, for -1, nothing was copied and no notice shows.
-    void checkCopied(int line) const
+    // notice says so, or, for -1, nothing was copied and the notice shows
+    // `notice`, or nothing when that is empty.
+    void checkCopied(int line, const QString &notice = {}) const
     {
         if (line >= 0) {
             QCOMPARE(QApplication::clipboard()->text(), m_page->results().at(line));
             QVERIFY(noticeShowsCopied());
         } else {
             QCOMPARE(QApplication::clipboard()->text(), Untouched);
-            QVERIFY(!m_page->noticeLabel()->isVisible());
+            QCOMPARE(m_page->noticeLabel()->isVisible(), !notice.isEmpty());
+            if (!notice.isEmpty())
+                QCOMPARE(m_page->noticeLabel()->text(), notice);
         }
     }
 
@@ -206,20 +220,22 @@ private slots:
         QTest::addColumn<bool>("editMode");
         QTest::addColumn<int>("caretLine");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<bool>("copies");
+        QTest::addColumn<Outcome>("outcome");
         const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::ShiftModifier;
         forBothModes([&](bool editMode, const char *mode) {
             const auto name = [mode](const char *what) { return QByteArray(what) + mode; };
-            QTest::newRow(name("cut value").constData()) << editMode << WideLine << chord << true;
-            QTest::newRow(name("short value").constData()) << editMode << PlainLine << chord << true;
-            QTest::newRow(name("error").constData()) << editMode << ErrorLine << chord << false;
-            QTest::newRow(name("empty line").constData()) << editMode << EmptyLine << chord << false;
-            QTest::newRow(name("comment").constData()) << editMode << CommentLine << chord << false;
-            QTest::newRow(name("words").constData()) << editMode << WordsLine << chord << false;
-            QTest::newRow(name("with Alt too").constData()) << editMode << PlainLine << (chord | Qt::AltModifier) << false;
+            QTest::newRow(name("cut value").constData()) << editMode << WideLine << chord << Outcome::Copies;
+            QTest::newRow(name("short value").constData()) << editMode << PlainLine << chord << Outcome::Copies;
+            QTest::newRow(name("error").constData()) << editMode << ErrorLine << chord << Outcome::NoResult;
+            QTest::newRow(name("empty line").constData()) << editMode << EmptyLine << chord << Outcome::NoResult;
+            QTest::newRow(name("comment").constData()) << editMode << CommentLine << chord << Outcome::NoResult;
+            QTest::newRow(name("words").constData()) << editMode << WordsLine << chord << Outcome::NoResult;
+            QTest::newRow(name("with Alt too").constData())
+                << editMode << PlainLine << (chord | Qt::AltModifier) << Outcome::NotTheChord;
             QTest::newRow(name("Meta instead of Ctrl").constData())
-                << editMode << PlainLine << (Qt::MetaModifier | Qt::ShiftModifier) << false;
-            QTest::newRow(name("with Meta too").constData()) << editMode << PlainLine << (chord | Qt::MetaModifier) << false;
+                << editMode << PlainLine << (Qt::MetaModifier | Qt::ShiftModifier) << Outcome::NotTheChord;
+            QTest::newRow(name("with Meta too").constData())
+                << editMode << PlainLine << (chord | Qt::MetaModifier) << Outcome::NotTheChord;
         });
     }
     void chordCopiesTheCaretLine()
@@ -227,21 +243,43 @@ private slots:
         QFETCH(bool, editMode);
         QFETCH(int, caretLine);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(bool, copies);
+        QFETCH(Outcome, outcome);
         openNote(caretLine, editMode);
         const Caret before = caret();
         const QString text = m_page->text();
 
         QTest::keyClick(m_page->editor(), Qt::Key_C, modifiers);
 
-        checkCopied(copies ? caretLine : -1);
+        if (outcome == Outcome::Copies)
+            checkCopied(caretLine);
+        else
+            checkCopied(-1, outcome == Outcome::NoResult ? QStringLiteral("No result to copy") : QString());
         if (QTest::currentTestFailed())
             return;
-        if (copies || !editMode) {
+        if (outcome != Outcome::NotTheChord || !editMode) {
             QVERIFY(caret() == before);
             QCOMPARE(m_page->text(), text);
         }
         QCOMPARE(QApplication::focusWidget(), m_page->editor());
+    }
+
+    // A copy after "No result to copy" says "Copied" at once, and the other
+    // way round: each notice replaces the one still shown.
+    void chordNoticesReplaceEachOther()
+    {
+        openNote(ErrorLine, false);
+        const auto chord = [this] {
+            QTest::keyClick(m_page->editor(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        };
+        chord();
+        checkCopied(-1, QStringLiteral("No result to copy"));
+        m_page->moveCursor(int(lineStart(PlainLine) - lineStart(ErrorLine)));
+        chord();
+        checkCopied(PlainLine);
+        m_page->moveCursor(-2);
+        chord();
+        QCOMPARE(m_page->noticeLabel()->text(), QStringLiteral("No result to copy"));
+        QCOMPARE(QApplication::clipboard()->text(), m_page->results().at(PlainLine));
     }
 
     void chordReadsTheLineOfTheSelectionsEnd()
