@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The quick step of sin, cos and tan.
+//
+// Reduction: |x| = (k + f) * pi/2 with k an integer and |f| <= 1/2. For
+// |x| < pi/4, k = 0 and r = x exactly. Otherwise f comes from x * 2/pi in
+// 128-bit integer arithmetic with a window of 192 bits of 2/pi that starts
+// where the bits stop mattering modulo 4 (Payne and Hanek's method), so that
+// every double, up to 2^1024, is reduced alike. The error of f is below
+// 2^-126 (the dropped product bits and the rest of 2/pi), so that of
+// r = f * pi/2 below 2^-125 plus 2^-103 |r| from the double-double product.
+//
+// Evaluation: r = a + t with a = i/512 from the table and |t| <= 2^-10,
+//   sin(a + t) = sin a + cos a * t + sin a * (cos t - 1) + cos a * (sin t - t)
+//   cos(a + t) = cos a - sin a * t + cos a * (cos t - 1) - sin a * (sin t - t)
+// with the first two terms in double-double and the corrections, under
+// 2^-21 of the result, in double from their Taylor series (the terms left
+// out are under 2^-86 of the result). Their four or five roundings give at
+// most 4.5 * 2^-53 * t^2 <= 2^-70.8 of sin (for i >= 1, sin a <= 2.3 sin r
+// since |t| <= a/2; for i = 0 the correction is sin t - t alone) and 2^-71.5
+// of cos (>= 0.7); with the table's and the double-double steps' 2^-103,
+// both stay under 2^-70 of the result. tan = sin / cos, or -cos / sin, adds
+// one double-double division: under 2^-69.
+#include "engine/correct_math_detail.h"
+#include "engine/correct_math_tables.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace tallyleaf::math_detail {
+
+namespace {
+
+using namespace math_tables;
+__extension__ typedef unsigned __int128 U128; // GCC and Clang, on every 64-bit target
+
+constexpr double SinCosError = 0x1p-70;
+constexpr double TanError = 0x1p-69;
+constexpr double ReductionError = 0x1p-125; // absolute, on r
+
+struct Reduced {
+    DD r;         // in [-pi/4, pi/4], with the sign of f
+    unsigned k;   // the quadrant, modulo 4
+    double error; // absolute bound on r's error
+    bool valid;
+};
+
+/// The 64 bits of 2/pi starting at bit P of the table (see its layout).
+std::uint64_t bitsAt(int word, int shift, int k) noexcept
+{
+    if (shift == 0)
+        return TwoOverPiBits[word + k];
+    return (TwoOverPiBits[word + k] << shift) | (TwoOverPiBits[word + k + 1] >> (64 - shift));
+}
+
+Reduced reduce(double ax) noexcept
+{
+    if (ax < 0.78539816339744828) // under pi/4 (which is 0.78539816339744830...)
+        return {{ax, 0.0}, 0, 0.0, true};
+    // ax = m * 2^e, m of 53 bits; ax * 2/pi / 4 = m * 2^(e-2) * sum b_i 2^-i,
+    // where the bits b_i with i <= e - 2 give whole numbers: the window
+    // starts at b_(e-1), which is bit e + 62 of the table.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int e = static_cast<int>(bits >> 52) - 1075;
+    const int start = e + 62; // >= 9, since ax >= 0.78
+    const int word = start >> 6;
+    const int shift = start & 63;
+    const std::uint64_t c2 = bitsAt(word, shift, 0);
+    const std::uint64_t c1 = bitsAt(word, shift, 1);
+    const std::uint64_t c0 = bitsAt(word, shift, 2);
+    // m * (c2:c1:c0) modulo 2^192, less its lowest 64 bits: the fraction
+    // of ax * 2/pi / 4, too small by under 2^-128 + 2^-139.
+    const U128 p0 = static_cast<U128>(m) * c0;
+    const U128 p1 = static_cast<U128>(m) * c1;
+    const std::uint64_t p2 = m * c2;
+    const std::uint64_t mid = static_cast<std::uint64_t>(p0 >> 64);
+    const std::uint64_t w1 = mid + static_cast<std::uint64_t>(p1);
+    const std::uint64_t w2 = static_cast<std::uint64_t>(p1 >> 64) + p2 + (w1 < mid ? 1 : 0);
+    const U128 v = (static_cast<U128>(w2) << 64) | w1;
+    unsigned k = static_cast<unsigned>(w2 >> 62);
+    U128 frac = v << 2; // f in units of 2^-128, to be rounded to [-1/2, 1/2)
+    bool negative = false;
+    if (frac >> 127) {
+        ++k;
+        frac = -frac;
+        negative = true;
+    }
+    if (frac == 0)
+        return {{0.0, 0.0}, 0, 0.0, false};
+    // frac as a double-double: its top 53 bits and the next 53.
+    const std::uint64_t top = static_cast<std::uint64_t>(frac >> 64);
+    const int lead = top != 0 ? std::countl_zero(top) : 64 + std::countl_zero(static_cast<std::uint64_t>(frac));
+    frac <<= lead;
+    const double hi = static_cast<double>(static_cast<std::uint64_t>(frac >> 75)) * powerOfTwo(75 - 128 - lead);
+    const double lo = static_cast<double>(static_cast<std::uint64_t>(frac >> 22) & ((std::uint64_t{1} << 53) - 1))
+                      * powerOfTwo(22 - 128 - lead);
+    DD r = mul({hi, lo}, {HalfPi.hi, HalfPi.lo});
+    if (negative)
+        r = {-r.hi, -r.lo};
+    return {r, k & 3, ReductionError, true};
+}
+
+struct SinCosPair {
+    DD sin;
+    DD cos;
+};
+
+/// sin r and cos r for |r| <= pi/4, each within 2^-70 of itself.
+SinCosPair sinCos(DD r) noexcept
+{
+    const bool negative = r.hi < 0.0;
+    if (negative)
+        r = {-r.hi, -r.lo};
+    const int i = static_cast<int>(r.hi * 512.0 + 0.5);
+    const SinCos &row = SinCosTable[i];
+    const DD t = twoSum(r.hi - i * (1.0 / 512.0), r.lo); // the subtraction is exact
+    const double t2 = t.hi * t.hi;
+    const double sinTail = t.hi * t2 * (SinTail[0] + t2 * (SinTail[1] + t2 * SinTail[2]));
+    const double cosTail = t2 * (CosTail[0] + t2 * (CosTail[1] + t2 * CosTail[2]));
+    const DD sinA{row.sin.hi, row.sin.lo};
+    const DD cosA{row.cos.hi, row.cos.lo};
+    const DD cosAt = mul(cosA, t);
+    const DD sinAt = mul(sinA, t);
+    DD s = twoSum(sinA.hi, cosAt.hi);
+    s = fastTwoSum(s.hi, s.lo + sinA.lo + cosAt.lo + (sinA.hi * cosTail + cosA.hi * sinTail));
+    DD c = twoSum(cosA.hi, -sinAt.hi);
+    c = fastTwoSum(c.hi, c.lo + cosA.lo - sinAt.lo + (cosA.hi * cosTail - sinA.hi * sinTail));
+    if (negative)
+        s = {-s.hi, -s.lo};
+    return {s, c};
+}
+
+DD negated(DD a) noexcept { return {-a.hi, -a.lo}; }
+
+/// a / b within 2^-103 of itself.
+DD divide(DD a, DD b) noexcept
+{
+    const double q1 = a.hi / b.hi;
+    const DD p = twoProd(q1, b.hi);
+    const double rest = ((a.hi - p.hi) - p.lo + a.lo) - q1 * b.lo;
+    return fastTwoSum(q1, rest / b.hi);
+}
+
+Approx approx(DD v, double bound) noexcept
+{
+    return {v.hi, v.lo, bound, 0, true};
+}
+
+/// sin |x| for shift 0, cos |x| = sin(|x| + pi/2) for shift 1.
+Approx sineShifted(double ax, unsigned shift) noexcept
+{
+    const Reduced red = reduce(ax);
+    if (!red.valid)
+        return {};
+    const SinCosPair sc = sinCos(red.r);
+    const unsigned k = red.k + shift;
+    const DD v = (k & 1) ? sc.cos : sc.sin;
+    const DD s = (k & 2) ? negated(v) : v;
+    return approx(s, std::fabs(s.hi) * SinCosError + red.error);
+}
+
+} // namespace
+
+Approx sinApprox(double ax) noexcept { return sineShifted(ax, 0); }
+Approx cosApprox(double ax) noexcept { return sineShifted(ax, 1); }
+
+Approx tanApprox(double ax) noexcept
+{
+    const Reduced red = reduce(ax);
+    if (!red.valid)
+        return {};
+    const SinCosPair sc = sinCos(red.r);
+    const DD t = (red.k & 1) ? negated(divide(sc.cos, sc.sin)) : divide(sc.sin, sc.cos);
+    // An error e in r moves tan r by e (1 + tan^2 r) and cot r by
+    // e (1 + cot^2 r): relative to the result, e / |sin r cos r| < 2.3 e / |r|.
+    const double relative = TanError + 2.3 * red.error / std::fabs(red.r.hi);
+    return approx(t, std::fabs(t.hi) * relative);
+}
+
+} // namespace tallyleaf::math_detail
