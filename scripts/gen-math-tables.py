@@ -60,6 +60,19 @@ for k in range(0, words, 3):
 w("};")
 w("")
 w("inline constexpr Pair HalfPi = %s;" % dd(mp.pi / 2))
+# pi/2 in three parts of 33 bits and a double: k times a part is exact for
+# k < 2^20.
+parts = []
+rest = mp.pi / 2
+for _ in range(3):
+    e = int(mpmath.floor(mpmath.log(abs(rest), 2)))
+    part = mpmath.nint(rest * mpf(2) ** (32 - e)) / mpf(2) ** (32 - e)
+    parts.append(float(part))
+    rest -= part
+parts.append(float(rest))
+w("inline constexpr double InvHalfPi = %s;" % hexd(float(2 / mp.pi)))
+w("/// pi/2 as four doubles, the first three of 33 bits.")
+w("inline constexpr double HalfPiParts[4] = {%s};" % ", ".join(hexd(v) for v in parts))
 w("inline constexpr Pair Ln2 = %s;" % dd(mpmath.log(2)))
 w("inline constexpr Pair OneThird = %s;" % dd(mpf(1) / 3))
 w("/// ln(2)/128, and its inverse.")

@@ -26,17 +26,53 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 /// than half the gap to the neighbouring double on either side.
 constexpr double Tiny = 0x1p-27;
 
+/// Rounding to a multiple of 2^-1074, the spacing of doubles under
+/// 2^-1021: in units of 2^-1074 the value is u = hi + lo (scaled exactly),
+/// and every value within the bound of u rounds to the integer n nearest
+/// u.hi when |u - n| plus the bound stays under 1/2 (with room for the
+/// rounding of u.hi - n + u.lo, which is under 2^-54).
+bool roundedBelowNormal(const Approx &a, double &out) noexcept
+{
+    const double scale = powerOfTwo(a.exponent + 1074); // the exponent is -1077 at least
+    const double uh = a.hi * scale;
+    if (!(uh < 0x1p53 - 2.0))
+        return false;
+    double n = std::nearbyint(uh);
+    double f = (uh - n) + a.lo * scale; // uh - n is exact
+    if (std::fabs(f) > 0.5) { // uh was a half: lo tells the side
+        n += f > 0.0 ? 1.0 : -1.0;
+        f -= f > 0.0 ? 1.0 : -1.0; // exact, between 1/2 and 1 in magnitude
+    }
+    if (std::fabs(f) + a.bound * scale * (1.0 + 0x1p-30) + 0x1p-50 >= 0.5)
+        return false;
+    out = n * 0x1p-1074; // exact: a multiple of 2^-1074 below 2^-1021
+    return true;
+}
+
+/// Whether the quick step rounds; its double in `out` if so.
+bool rounded(const Approx &a, double &out) noexcept
+{
+    if (!a.valid)
+        return false;
+    if (a.exponent < -1021)
+        return roundedBelowNormal(a, out);
+    if (!roundsAlike(a.hi, a.lo, a.bound, out))
+        return false;
+    // Exact scaling: the result is not below 2^-1022.
+    if (a.exponent > 1023)
+        out = out * powerOfTwo(1023) * powerOfTwo(a.exponent - 1023);
+    else
+        out *= powerOfTwo(a.exponent);
+    return true;
+}
+
 /// The quick step's double when it rounds, else the exact step's.
 template <typename Exact, typename... Args>
 double settle(const Approx &a, Exact exact, Args... args) noexcept
 {
     double out;
-    if (a.valid && roundsAlike(a.hi, a.lo, a.bound, out)) {
-        // Exact scaling: the quick step leaves no result below 2^-1021.
-        if (a.exponent > 1023)
-            return out * powerOfTwo(1023) * powerOfTwo(a.exponent - 1023);
-        return out * powerOfTwo(a.exponent);
-    }
+    if (rounded(a, out))
+        return out;
     fallbacks.fetch_add(1, std::memory_order_relaxed);
     return exact(args...);
 }
@@ -129,7 +165,11 @@ double correctPow(double x, double y) noexcept
         return NaN;
     const double ax = std::fabs(x);
     const double sign = x < 0.0 && isOddInteger(y) ? -1.0 : 1.0;
-    return sign * settle(powApprox(ax, y), exactPow, ax, y);
+    double out;
+    if (rounded(powApprox(ax, y), out) || integerPower(ax, y, out))
+        return sign * out;
+    fallbacks.fetch_add(1, std::memory_order_relaxed);
+    return sign * exactPow(ax, y);
 }
 
 std::uint64_t correctMathFallbacks() noexcept

@@ -24,13 +24,19 @@ struct Approx {
 // The quick steps, for finite arguments past the cases that the public
 // functions settle first (see correct_math.cpp). sin, cos and tan take |x|,
 // at least 2^-27; ln takes x > 0, not 1 nor infinite; pow takes a finite
-// x > 0, not 1, and a finite y != 0, and answers results below 2^-1021
-// (other than those that round to zero) with the exact step.
+// x > 0, not 1, and a finite y != 0. An exponent under -1021 asks for
+// rounding to the spacing of the smallest doubles (see correct_math.cpp).
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
 Approx logApprox(double x) noexcept;
 Approx powApprox(double x, double y) noexcept;
+
+/// x^y for x > 0 and y an integer from 1 to 128 (or a half from 0.5 to
+/// 64.5 when sqrt(x) is a double), when x's odd part to the power y fits in
+/// 128 bits and the result is a normal double: rounded from the exact
+/// integer, which settles the ties that the quick step cannot.
+bool integerPower(double x, double y, double &out) noexcept;
 
 // The exact steps, with MPFR, over the whole range of doubles.
 double exactSin(double x) noexcept;

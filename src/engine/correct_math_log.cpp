@@ -115,9 +115,54 @@ Approx powApprox(double x, double y) noexcept
     const DD t{ExpTable[j & 127].hi, ExpTable[j & 127].lo};
     const DD power = mul(t, ew); // in [0.99, 2.01]
     const int exponent = j >> 7; // floor(j / 128)
-    if (exponent < -1021)
-        return {}; // a result that may be subnormal: the exact step
     return {power.hi, power.lo, std::fabs(power.hi) * (zError * 1.01 + 0x1p-76), exponent, true};
+}
+
+bool integerPower(double x, double y, double &out) noexcept
+{
+    if (y >= 0.5 && y <= 64.5 && std::trunc(2.0 * y) == 2.0 * y && std::trunc(y) != y) {
+        // x^(n + 1/2) = sqrt(x)^(2n + 1) when sqrt(x) is a double.
+        const double root = std::sqrt(x);
+        const DD square = twoProd(root, root);
+        return square.hi == x && square.lo == 0.0 && integerPower(root, 2.0 * y, out);
+    }
+    if (!(y >= 1.0 && y <= 128.0 && std::trunc(y) == y))
+        return false;
+    const int n = static_cast<int>(y);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const int biased = static_cast<int>(bits >> 52);
+    std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    long long e = (biased == 0 ? 1 : biased) - 1075;
+    const int zeros = std::countr_zero(m);
+    m >>= zeros;
+    e += zeros;
+    if (std::bit_width(m) * n > 128)
+        return false;
+    // m^n exactly, then rounded to 53 bits, ties to even.
+    __extension__ typedef unsigned __int128 U128;
+    U128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= m;
+    const int top = 128 - (static_cast<std::uint64_t>(p >> 64) != 0 ? std::countl_zero(static_cast<std::uint64_t>(p >> 64))
+                                                                     : 64 + std::countl_zero(static_cast<std::uint64_t>(p)));
+    const int shift = top > 53 ? top - 53 : 0;
+    U128 kept = p >> shift;
+    if (shift > 0) {
+        const U128 rest = p & ((U128{1} << shift) - 1);
+        const U128 half = U128{1} << (shift - 1);
+        if (rest > half || (rest == half && (kept & 1) != 0))
+            ++kept;
+    }
+    const long long exponent = e * n + shift;
+    const auto v = static_cast<double>(static_cast<std::uint64_t>(kept)); // at most 2^53: exact
+    // Normal results only: the top bit of kept * 2^exponent in [-1022, 1023].
+    const long long lead = exponent + std::bit_width(static_cast<std::uint64_t>(kept)) - 1;
+    if (lead < -1022 || lead > 1023)
+        return false;
+    out = exponent >= -1022 ? v * powerOfTwo(static_cast<int>(exponent))
+                            : v * 0x1p-53 * powerOfTwo(static_cast<int>(exponent + 53));
+    return true;
 }
 
 } // namespace tallyleaf::math_detail

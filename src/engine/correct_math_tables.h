@@ -26,6 +26,9 @@ inline constexpr std::uint64_t TwoOverPiBits[24] = {
 };
 
 inline constexpr Pair HalfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+inline constexpr double InvHalfPi = 0x1.45f306dc9c883p-1;
+/// pi/2 as four doubles, the first three of 33 bits.
+inline constexpr double HalfPiParts[4] = {0x1.921fb54400000p+0, 0x1.0b4611a600000p-34, 0x1.3198a2e000000p-69, 0x1.b839a252049c1p-104};
 inline constexpr Pair Ln2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 inline constexpr Pair OneThird = {0x1.5555555555555p-2, 0x1.5555555555555p-56};
 /// ln(2)/128, and its inverse.

@@ -52,10 +52,29 @@ std::uint64_t bitsAt(int word, int shift, int k) noexcept
     return (TwoOverPiBits[word + k] << shift) | (TwoOverPiBits[word + k + 1] >> (64 - shift));
 }
 
+/// Cody and Waite's reduction for pi/4 <= ax < 2^20: k < 2^20, so k times
+/// each of the first three parts of pi/2 is exact; ax - k C1 is exact
+/// (the two lie within a factor 2), the next two subtractions are exact
+/// sums, and what is left, k C4 (under 2^-78) and the low parts, adds under
+/// 2^-130 plus 2^-104 |r|; the parts stop 2^-152 short of pi/2, k times
+/// that is under 2^-131.
+Reduced reduceModerate(double ax) noexcept
+{
+    constexpr double Rounder = 0x1.8p52; // adding it rounds to an integer
+    const double k = (ax * InvHalfPi + Rounder) - Rounder;
+    const double r0 = ax - k * HalfPiParts[0];
+    const DD s1 = twoSum(r0, -k * HalfPiParts[1]);
+    const DD s2 = twoSum(s1.hi, -k * HalfPiParts[2]);
+    const DD r = twoSum(s2.hi, (s1.lo + s2.lo) - k * HalfPiParts[3]);
+    return {r, static_cast<unsigned>(static_cast<std::int64_t>(k)) & 3, ReductionError, true};
+}
+
 Reduced reduce(double ax) noexcept
 {
     if (ax < 0.78539816339744828) // under pi/4 (which is 0.78539816339744830...)
         return {{ax, 0.0}, 0, 0.0, true};
+    if (ax < 0x1p20)
+        return reduceModerate(ax);
     // ax = m * 2^e, m of 53 bits; ax * 2/pi / 4 = m * 2^(e-2) * sum b_i 2^-i,
     // where the bits b_i with i <= e - 2 give whole numbers: the window
     // starts at b_(e-1), which is bit e + 62 of the table.
@@ -100,37 +119,29 @@ Reduced reduce(double ax) noexcept
     return {r, k & 3, ReductionError, true};
 }
 
-struct SinCosPair {
-    DD sin;
-    DD cos;
-};
+DD negated(DD a) noexcept { return {-a.hi, -a.lo}; }
 
-/// sin r and cos r for |r| <= pi/4, each within 2^-70 of itself.
-SinCosPair sinCos(DD r) noexcept
+/// sin r, or cos r, for |r| <= pi/4 (and a hair), within 2^-70 of itself.
+DD sineOrCosine(DD r, bool cosine) noexcept
 {
     const bool negative = r.hi < 0.0;
     if (negative)
-        r = {-r.hi, -r.lo};
+        r = negated(r);
     const int i = static_cast<int>(r.hi * 512.0 + 0.5);
     const SinCos &row = SinCosTable[i];
     const DD t = twoSum(r.hi - i * (1.0 / 512.0), r.lo); // the subtraction is exact
     const double t2 = t.hi * t.hi;
     const double sinTail = t.hi * t2 * (SinTail[0] + t2 * (SinTail[1] + t2 * SinTail[2]));
     const double cosTail = t2 * (CosTail[0] + t2 * (CosTail[1] + t2 * CosTail[2]));
-    const DD sinA{row.sin.hi, row.sin.lo};
-    const DD cosA{row.cos.hi, row.cos.lo};
-    const DD cosAt = mul(cosA, t);
-    const DD sinAt = mul(sinA, t);
-    DD s = twoSum(sinA.hi, cosAt.hi);
-    s = fastTwoSum(s.hi, s.lo + sinA.lo + cosAt.lo + (sinA.hi * cosTail + cosA.hi * sinTail));
-    DD c = twoSum(cosA.hi, -sinAt.hi);
-    c = fastTwoSum(c.hi, c.lo + cosA.lo - sinAt.lo + (cosA.hi * cosTail - sinA.hi * sinTail));
-    if (negative)
-        s = {-s.hi, -s.lo};
-    return {s, c};
+    // sin(a + t) = sin a + cos a (t + sinTail) + sin a cosTail, and
+    // cos(a + t) = cos a - sin a (t + sinTail) + cos a cosTail.
+    const DD p{cosine ? row.cos.hi : row.sin.hi, cosine ? row.cos.lo : row.sin.lo};
+    const DD q = cosine ? DD{-row.sin.hi, -row.sin.lo} : DD{row.cos.hi, row.cos.lo};
+    const DD qt = mul(q, t);
+    DD v = twoSum(p.hi, qt.hi);
+    v = fastTwoSum(v.hi, v.lo + p.lo + qt.lo + (p.hi * cosTail + q.hi * sinTail));
+    return negative && !cosine ? negated(v) : v;
 }
-
-DD negated(DD a) noexcept { return {-a.hi, -a.lo}; }
 
 /// a / b within 2^-103 of itself.
 DD divide(DD a, DD b) noexcept
@@ -152,9 +163,8 @@ Approx sineShifted(double ax, unsigned shift) noexcept
     const Reduced red = reduce(ax);
     if (!red.valid)
         return {};
-    const SinCosPair sc = sinCos(red.r);
     const unsigned k = red.k + shift;
-    const DD v = (k & 1) ? sc.cos : sc.sin;
+    const DD v = sineOrCosine(red.r, (k & 1) != 0);
     const DD s = (k & 2) ? negated(v) : v;
     return approx(s, std::fabs(s.hi) * SinCosError + red.error);
 }
@@ -169,8 +179,9 @@ Approx tanApprox(double ax) noexcept
     const Reduced red = reduce(ax);
     if (!red.valid)
         return {};
-    const SinCosPair sc = sinCos(red.r);
-    const DD t = (red.k & 1) ? negated(divide(sc.cos, sc.sin)) : divide(sc.sin, sc.cos);
+    const DD sin = sineOrCosine(red.r, false);
+    const DD cos = sineOrCosine(red.r, true);
+    const DD t = (red.k & 1) ? negated(divide(cos, sin)) : divide(sin, cos);
     // An error e in r moves tan r by e (1 + tan^2 r) and cot r by
     // e (1 + cot^2 r): relative to the result, e / |sin r cos r| < 2.3 e / |r|.
     const double relative = TanError + 2.3 * red.error / std::fabs(red.r.hi);

@@ -215,6 +215,25 @@ TEST(CorrectMath, ExactPowersAndTies)
     }
 }
 
+/// The integer step for the powers the quick step cannot round: whenever it
+/// answers, its answer is the exact value rounded once.
+TEST(CorrectMath, IntegerPowersRoundFromTheExactInteger)
+{
+    Random random(1075);
+    int answered = 0;
+    for (int i = 0; i < 200'000; ++i) {
+        const double x = (i & 1) ? test::typedDecimal(random, 4, 3) : static_cast<double>(test::whole(random, 1, 999));
+        const double y = static_cast<double>(test::whole(random, 1, 128)) / ((i & 2) ? 2.0 : 1.0);
+        double out = 0.0;
+        if (x == 0.0 || !math_detail::integerPower(x, y, out))
+            continue;
+        ++answered;
+        const double expected = test::referencePow(x, y);
+        ASSERT_TRUE(sameBits(out, expected)) << describe("pow", x, y, out, expected);
+    }
+    EXPECT_GT(answered, 20'000); // of 200,000: the test reaches the step
+}
+
 /// Arguments whose exact value lies within 2^-40 of a gap's midpoint or
 /// closer, found by math_hard_case_search: the quick step cannot round
 /// them, and the exact step must.

@@ -7,7 +7,8 @@
 //
 // The quick step's double-double value, good to about 2^-100, screens each
 // argument; MPFR at 300 bits confirms the ones within 2^LOG2_DISTANCE units
-// in the last place (default -22) of a midpoint, and those go in the table.
+// in the last place (default -22) of a midpoint; the 12 nearest of each
+// function and kind, without repeats, go in the table.
 
 #include "engine/correct_math_detail.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,28 +105,43 @@ int main(int argc, char **argv)
     std::printf("inline constexpr HardCase HardCases[] = {\n");
     Random random(1074);
     for (const Searched &s : searched) {
+        std::map<std::pair<double, double>, std::pair<double, const char *>> found; // by argument
+
         for (const SampleKind &kind : s.kinds) {
             for (unsigned long long i = 0; i < tries / s.kinds.size(); ++i) {
                 double x = 0.0, y = 0.0;
                 kind.draw(random, x, y);
-                if (std::string(s.name) == "pow")
-                    x = std::fabs(x);
-                const math_detail::Approx a = s.approx(x, y);
+                const math_detail::Approx a = s.approx(std::fabs(x), y); // pow's sign comes after
+
                 if (!a.valid || midpointDistance(a.hi, a.lo) > 4 * limit)
                     continue;
                 Big exact;
-                s.exact(exact, x, y);
+                s.exact(exact, std::fabs(x), y);
                 mpfr_mul_2si(exact, exact, -a.exponent, MPFR_RNDN);
                 const double distance = exactMidpointDistance(exact);
                 if (distance <= limit)
-                    std::printf("    {\"%s\", %a, %a}, // %s, 2^%.1f\n", s.name, x, y, kind.name,
-                                distance > 0 ? std::log2(distance) : -1e9);
+                    found[{x, y}] = {distance, kind.name};
             }
         }
+        std::multimap<double, std::string> nearest;
+        for (const auto &[argument, what] : found) {
+            char line[200];
+            std::snprintf(line, sizeof line, "    {\"%s\", %a, %a}, // %s, %s\n", s.name, argument.first,
+                          argument.second, what.second,
+                          what.first > 0 ? ("2^" + std::to_string(std::lround(std::log2(what.first)))).c_str()
+                                         : "a tie");
+            nearest.emplace(what.first, line);
+        }
+        std::map<std::string, int> kept; // by kind
+        for (const auto &[distance, line] : nearest) {
+            const std::string kind = line.substr(line.find("// ") + 3, line.rfind(", ") - line.find("// ") - 3);
+            if (++kept[kind] <= 12)
+                std::printf("%s", line.c_str());
+        }
     }
-    // Ties: odd integers whose powers need 54 bits, and their reciprocals' bases.
-    for (const char *tie : {"10, 23", "3, 34", "5, 23", "7, 19", "0x1p-1, 1075", "2, -1075", "1.5, 37"})
-        std::printf("    {\"pow\", %s}, // an exact tie\n", tie);
+    // Ties at the ends of the range.
+    for (const char *tie : {"10, 23", "0x1p-1, 1075", "2, -1075"})
+        std::printf("    {\"pow\", %s}, // a tie\n", tie);
     std::printf("};\n\n} // namespace tallyleaf::test\n");
     return 0;
 }
