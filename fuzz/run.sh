@@ -1,13 +1,15 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the libFuzzer target over CalcEngine with clang in build-fuzz and
-# runs it for a bounded time on a scratch copy of fuzz/corpus, so that the
-# shipped seeds stay as they are.
+# Builds the libFuzzer targets over CalcEngine and over the correctly
+# rounded functions with clang in build-fuzz and runs each for a bounded
+# time on a scratch copy of its corpus (fuzz/corpus, fuzz/math_corpus), so
+# that the shipped seeds stay as they are.
 #
 # Usage: fuzz/run.sh [SECONDS]     (default: 60)
 #
 # A crashing input is written to build-fuzz/crashes/ and the script fails;
-# after the fix, copy the input into fuzz/corpus/ so that it stays covered.
+# after the fix, copy the input into fuzz/corpus/ (or fuzz/math_corpus/) so
+# that it stays covered.
 set -eu
 
 seconds=${1:-60}
@@ -24,7 +26,7 @@ cmake -S "$root" -B "$build" $generator \
     -DTALLYLEAF_BUILD_TESTS=OFF \
     -DTALLYLEAF_BUILD_BENCH=OFF \
     -DTALLYLEAF_BUILD_GUI=OFF >/dev/null
-cmake --build "$build" --target calc_engine_fuzz -j2
+cmake --build "$build" --target calc_engine_fuzz correct_math_fuzz -j2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,3 +42,17 @@ mkdir -p "$build/crashes"
     -dict="$root/fuzz/engine.dict" \
     -artifact_prefix="$build/crashes/" \
     "$work"
+
+# Then the correctly rounded functions against MPFR, as long again, on a
+# scratch copy of fuzz/math_corpus.
+math_work=$(mktemp -d)
+trap 'rm -rf "$work" "$math_work"' EXIT
+cp "$root"/fuzz/math_corpus/* "$math_work"/
+"$build/fuzz/correct_math_fuzz" \
+    -max_total_time="$seconds" \
+    -max_len=1700 \
+    -timeout=10 \
+    -rss_limit_mb=2048 \
+    -print_final_stats=1 \
+    -artifact_prefix="$build/crashes/" \
+    "$math_work"

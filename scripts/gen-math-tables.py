@@ -82,15 +82,11 @@ w("")
 
 # sin and cos of i/512 for the angles up to pi/4.
 n_trig = 404
-w("/// sin(i/512) and cos(i/512) for i = 0 .. %d." % (n_trig - 1))
-w("struct SinCos {")
-w("    Pair sin;")
-w("    Pair cos;")
-w("};")
-w("inline constexpr SinCos SinCosTable[%d] = {" % n_trig)
+w("/// sin(i/512) and cos(i/512) for i = 0 .. %d, each as hi and lo." % (n_trig - 1))
+w("inline constexpr double SinCosTable[%d][4] = {" % n_trig)
 for i in range(n_trig):
     a = mpf(i) / 512
-    w("    {%s, %s}," % (dd(mpmath.sin(a)), dd(mpmath.cos(a))))
+    w("    {%s, %s, %s, %s}," % tuple(hexd(v) for v in split(mpmath.sin(a)) + split(mpmath.cos(a))))
 w("};")
 w("")
 

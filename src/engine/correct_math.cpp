@@ -165,6 +165,8 @@ double correctPow(double x, double y) noexcept
         return NaN;
     const double ax = std::fabs(x);
     const double sign = x < 0.0 && isOddInteger(y) ? -1.0 : 1.0;
+    if (ax == 1.0)
+        return sign; // -1 to an integer power
     double out;
     if (rounded(powApprox(ax, y), out) || integerPower(ax, y, out))
         return sign * out;

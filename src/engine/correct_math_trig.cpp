@@ -119,28 +119,34 @@ Reduced reduce(double ax) noexcept
     return {r, k & 3, ReductionError, true};
 }
 
-DD negated(DD a) noexcept { return {-a.hi, -a.lo}; }
 
-/// sin r, or cos r, for |r| <= pi/4 (and a hair), within 2^-70 of itself.
-DD sineOrCosine(DD r, bool cosine) noexcept
+/// sin r (cosine 0) or cos r (cosine 1) for |r| <= pi/4 (and a hair),
+/// within 2^-70 of itself. Signs and the choice of function are products,
+/// not branches: both go either way at random from one call to the next.
+DD sineOrCosine(DD r, unsigned cosine) noexcept
 {
-    const bool negative = r.hi < 0.0;
-    if (negative)
-        r = negated(r);
-    const int i = static_cast<int>(r.hi * 512.0 + 0.5);
-    const SinCos &row = SinCosTable[i];
-    const DD t = twoSum(r.hi - i * (1.0 / 512.0), r.lo); // the subtraction is exact
-    const double t2 = t.hi * t.hi;
-    const double sinTail = t.hi * t2 * (SinTail[0] + t2 * (SinTail[1] + t2 * SinTail[2]));
+    const double sign = std::copysign(1.0, r.hi);
+    const double rh = r.hi * sign;
+    const int i = static_cast<int>(rh * 512.0 + 0.5);
+    const double *row = SinCosTable[i];
+    // t = t.hi + t.lo, not renormalized (t.hi is exact): the product with t
+    // below takes both parts, the corrections t rounded to a double.
+    const DD t{rh - i * (1.0 / 512.0), r.lo * sign};
+    const double tt = t.hi + t.lo;
+    const double t2 = tt * tt;
+    const double sinTail = tt * t2 * (SinTail[0] + t2 * (SinTail[1] + t2 * SinTail[2]));
     const double cosTail = t2 * (CosTail[0] + t2 * (CosTail[1] + t2 * CosTail[2]));
     // sin(a + t) = sin a + cos a (t + sinTail) + sin a cosTail, and
     // cos(a + t) = cos a - sin a (t + sinTail) + cos a cosTail.
-    const DD p{cosine ? row.cos.hi : row.sin.hi, cosine ? row.cos.lo : row.sin.lo};
-    const DD q = cosine ? DD{-row.sin.hi, -row.sin.lo} : DD{row.cos.hi, row.cos.lo};
-    const DD qt = mul(q, t);
+    const double qSign = 1.0 - 2.0 * cosine;
+    const DD p{row[2 * cosine], row[2 * cosine + 1]};
+    const DD q{row[2 - 2 * cosine] * qSign, row[3 - 2 * cosine] * qSign};
+    const DD qt = twoProd(q.hi, t.hi); // and q.hi t.lo + q.lo t.hi below
     DD v = twoSum(p.hi, qt.hi);
-    v = fastTwoSum(v.hi, v.lo + p.lo + qt.lo + (p.hi * cosTail + q.hi * sinTail));
-    return negative && !cosine ? negated(v) : v;
+    v = fastTwoSum(v.hi, v.lo + p.lo + (qt.lo + (q.hi * t.lo + q.lo * t.hi)) + (p.hi * cosTail + q.hi * sinTail));
+    // The sine takes r's sign; the cosine is even.
+    const double outSign = sign + (1.0 - sign) * cosine;
+    return {v.hi * outSign, v.lo * outSign};
 }
 
 /// a / b within 2^-103 of itself.
@@ -164,8 +170,9 @@ Approx sineShifted(double ax, unsigned shift) noexcept
     if (!red.valid)
         return {};
     const unsigned k = red.k + shift;
-    const DD v = sineOrCosine(red.r, (k & 1) != 0);
-    const DD s = (k & 2) ? negated(v) : v;
+    const DD v = sineOrCosine(red.r, k & 1);
+    const double sign = 1.0 - static_cast<double>(k & 2);
+    const DD s{v.hi * sign, v.lo * sign};
     return approx(s, std::fabs(s.hi) * SinCosError + red.error);
 }
 
@@ -179,9 +186,11 @@ Approx tanApprox(double ax) noexcept
     const Reduced red = reduce(ax);
     if (!red.valid)
         return {};
-    const DD sin = sineOrCosine(red.r, false);
-    const DD cos = sineOrCosine(red.r, true);
-    const DD t = (red.k & 1) ? negated(divide(cos, sin)) : divide(sin, cos);
+    const DD pair[2] = {sineOrCosine(red.r, 0), sineOrCosine(red.r, 1)};
+    const unsigned odd = red.k & 1;
+    const DD q = divide(pair[odd], pair[1 - odd]);
+    const double sign = 1.0 - 2.0 * odd;
+    const DD t{q.hi * sign, q.lo * sign};
     // An error e in r moves tan r by e (1 + tan^2 r) and cot r by
     // e (1 + cot^2 r): relative to the result, e / |sin r cos r| < 2.3 e / |r|.
     const double relative = TanError + 2.3 * red.error / std::fabs(red.r.hi);

@@ -274,7 +274,7 @@ TEST(CorrectMath, SpecialArguments)
         {"pow", 2.0, -Inf, 0.0}, {"pow", 0.5, Inf, 0.0}, {"pow", 2.0, Inf, Inf}, {"pow", -Inf, -3, -0.0},
         {"pow", -Inf, -2, 0.0}, {"pow", -Inf, 3, -Inf}, {"pow", -Inf, 2.5, Inf}, {"pow", Inf, -1, 0.0},
         {"pow", Inf, 0.5, Inf}, {"pow", NaN, 1.0, NaN}, {"pow", 2.0, NaN, NaN}, {"pow", -8.0, 1.0 / 3, NaN},
-        {"pow", 10.0, 400.0, Inf}, {"pow", -10.0, 401.0, -Inf}, {"pow", 10.0, -400.0, 0.0}, {"pow", -10.0, -401.0, -0.0},
+        {"pow", -1.0, 0x1.0000001p+1013, 1.0}, {"pow", -1.0, -3.0, -1.0}, {"pow", 10.0, 400.0, Inf}, {"pow", -10.0, 401.0, -Inf}, {"pow", 10.0, -400.0, 0.0}, {"pow", -10.0, -401.0, -0.0},
     };
     for (const SpecialCase &c : unary) {
         for (const Function &f : functions()) {
