@@ -28,31 +28,28 @@ cmake -S "$root" -B "$build" $generator \
     -DTALLYLEAF_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" --target calc_engine_fuzz correct_math_fuzz -j2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$root"/fuzz/corpus/* "$work"/
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/crashes"
 
-"$build/fuzz/calc_engine_fuzz" \
-    -max_total_time="$seconds" \
-    -max_len=4096 \
-    -timeout=10 \
-    -rss_limit_mb=2048 \
-    -print_final_stats=1 \
-    -dict="$root/fuzz/engine.dict" \
-    -artifact_prefix="$build/crashes/" \
-    "$work"
+# fuzz TARGET CORPUS MAX_LEN [LIBFUZZER OPTION...]: runs one target for the
+# time given on a scratch copy of its corpus.
+fuzz() {
+    target=$1 corpus=$2 max_len=$3
+    shift 3
+    mkdir -p "$scratch/$target"
+    cp "$root/fuzz/$corpus"/* "$scratch/$target"/
+    "$build/fuzz/$target" \
+        -max_total_time="$seconds" \
+        -max_len="$max_len" \
+        -timeout=10 \
+        -rss_limit_mb=2048 \
+        -print_final_stats=1 \
+        -artifact_prefix="$build/crashes/" \
+        "$@" \
+        "$scratch/$target"
+}
 
-# Then the correctly rounded functions against MPFR, as long again, on a
-# scratch copy of fuzz/math_corpus.
-math_work=$(mktemp -d)
-trap 'rm -rf "$work" "$math_work"' EXIT
-cp "$root"/fuzz/math_corpus/* "$math_work"/
-"$build/fuzz/correct_math_fuzz" \
-    -max_total_time="$seconds" \
-    -max_len=1700 \
-    -timeout=10 \
-    -rss_limit_mb=2048 \
-    -print_final_stats=1 \
-    -artifact_prefix="$build/crashes/" \
-    "$math_work"
+fuzz calc_engine_fuzz corpus 4096 -dict="$root/fuzz/engine.dict"
+# Then the correctly rounded functions against MPFR, as long again.
+fuzz correct_math_fuzz math_corpus 1700
