@@ -204,7 +204,7 @@ TEST(CorrectMath, ExactPowersAndTies)
     // magnitude: exact or a tie, against MPFR.
     for (int base = 2; base <= 200; ++base) {
         for (int sign : {1, -1}) {
-            double power = base;
+            double power = static_cast<double>(base) * base; // base^n, exact while under 2^54
             for (int n = 2; power < 0x1p54; ++n, power *= base) {
                 const double x = sign * base;
                 const double y = n;
