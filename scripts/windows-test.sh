@@ -14,7 +14,10 @@
 # part is skipped, said so, and only the engine and tallyleaf-eval are built
 # and tested; TALLYLEAF_WINDOWS_QT_BUILD=1 builds Qt from Debian's source
 # instead (45-60 minutes on two cores, once). TALLYLEAF_REFERENCE_EVAL names
-# the Linux tallyleaf-eval whose output the packaged programs must give.
+# the Linux tallyleaf-eval whose output the packaged programs, and
+# tallyleaf-eval.exe on the generated note of functions and powers
+# (tools/math_note.cpp), must give byte for byte; without it that comparison
+# is skipped and said so.
 #
 # The Wine prefix lives in build-windows/wine and is made only once; one
 # wineserver stays up for the whole run, so a second run is quick.
