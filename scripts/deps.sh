@@ -8,6 +8,8 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev
+    # the exact step of the correctly rounded functions
+    libmpfr-dev libgmp-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-material-design-icons-iconfont fonts-roboto-unhinted
     xvfb xauth

@@ -5,8 +5,9 @@
 # files are the same bytes; lintian (info tags included) finds no error, no
 # warning and no hardening tag;
 # hardening-check passes on both programs; the desktop entry and the
-# AppStream metadata validate; the package holds the licence and the
-# notices of the embedded fonts and icons.
+# AppStream metadata validate; the package depends on Debian's MPFR and GMP,
+# which the programs link; the package holds the licence and the notices of
+# the embedded fonts and icons.
 #
 #   bash scripts/package-check.sh [FIRST_DIR [SECOND_DIR]]
 #       (default: build-package and build-package-again)
@@ -45,6 +46,16 @@ if grep -E '^[A-Z]: [^ ]+: hardening-' <<<"$report" >&2; then
     exit 1
 fi
 echo "lintian: no errors, no warnings, no hardening tags"
+
+# The correctly rounded functions call Debian's MPFR (and GMP under it).
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libmpfr6 libgmp10; do
+    if ! grep -qE "(^|, )$library( |,|$)" <<<"$depends"; then
+        echo "the package does not depend on $library: $depends" >&2
+        exit 1
+    fi
+done
+echo "the package depends on libmpfr6 and libgmp10"
 
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT

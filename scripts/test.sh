@@ -27,8 +27,9 @@ echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLYLEAF_SANITIZE=ON \
     -DTALLYLEAF_BUILD_GUI=OFF -DTALLYLEAF_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
+# (the million arguments per function of the math-full run once is enough)
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee -a "$log"
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE math-full | tee -a "$log"
 
 echo "== Windows x64: cross-built, packaged and tested under Wine"
 # Qt for Windows: the archive named by TALLYLEAF_WINDOWS_QT_ARCHIVE, else the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/expression_parser.h"
 
+#include "engine/correct_math.h"
 #include "engine/sse2.h"
 
 #include <array>
@@ -363,7 +364,7 @@ double powerOf(double x, double y) noexcept
         return std::numeric_limits<double>::quiet_NaN();
     if (y == 0.5 && x != -std::numeric_limits<double>::infinity())
         return x == 0.0 ? 0.0 : std::sqrt(x);
-    return std::pow(x, y);
+    return correctPow(x, y);
 }
 
 namespace {
@@ -413,17 +414,17 @@ double closeOpening(Opening opening, double x) noexcept
 {
     switch (opening) {
     case Sine:
-        return std::sin(x);
+        return correctSin(x);
     case Cosine:
-        return std::cos(x);
+        return correctCos(x);
     case Tangent:
-        return std::tan(x);
+        return correctTan(x);
     case SquareRoot:
         return std::sqrt(x);
     case Logarithm:
-        return std::log(x) / Ln10;
+        return correctLog(x) / Ln10;
     case NaturalLogarithm:
-        return std::log(x);
+        return correctLog(x);
     case Absolute:
         return std::fabs(x);
     default:

@@ -14,10 +14,10 @@
 namespace tallyleaf {
 namespace {
 
-using test::platformCos;
-using test::platformDecimalLog;
-using test::platformPow;
-using test::platformSin;
+using test::roundedCos;
+using test::roundedDecimalLog;
+using test::roundedPow;
+using test::roundedSin;
 using test::shownText;
 using test::shownTexts;
 
@@ -27,11 +27,11 @@ struct ShownCase {
     std::u16string shown;
 };
 
-// Sines, cosines, logarithms and powers come from the platform's math
-// library, whose last bits may differ between platforms; lines that use them
-// must show what the platform's own functions give.
+// Sines, cosines, logarithms and powers are the exact values rounded once
+// to a double, the same on every platform; lines that use them must show
+// those, as MPFR works them out.
 constexpr double Pi = std::numbers::pi;
-const double Log1000 = platformDecimalLog(1000);
+const double Log1000 = roundedDecimalLog(1000);
 
 template <std::size_t N>
 void expectShown(const ShownCase (&cases)[N])
@@ -85,17 +85,17 @@ TEST(CalcEngine, ShownValues)
         {"decimal sum", u"0.1+0.2", u"0.3"},
         {"exact tie away from zero", u"1/2048", u"0.0004882813"},
         {"negative exact tie away from zero", u"-1/2048", u"-0.0004882813"},
-        {"sine of pi", u"sin(pi)", formatNumber(platformSin(Pi))},
-        {"negative tiny value keeps its sign", u"-sin(pi)", formatNumber(-platformSin(Pi))},
+        {"sine of pi", u"sin(pi)", formatNumber(roundedSin(Pi))},
+        {"negative tiny value keeps its sign", u"-sin(pi)", formatNumber(-roundedSin(Pi))},
         {"negative zero", u"0*-1", u"0"},
-        {"cosine of pi", u"cos(pi)", formatNumber(platformCos(Pi))},
+        {"cosine of pi", u"cos(pi)", formatNumber(roundedCos(Pi))},
         {"rounded logarithm", u"log(1000)", formatNumber(Log1000)},
         {"rounds up to whole", u"99.99999999999+0", u"100"},
         {"half beyond the fifteenth digit", u"1000000000000000+0.5", u"1000000000000000.5"},
-        {"large power of two", u"2^62", formatNumber(platformPow(2.0, 62.0))},
-        {"power of two beyond 64 bits", u"2^70", formatNumber(platformPow(2.0, 70.0))},
-        {"negative power beyond 64 bits", u"-(2^70)", formatNumber(-platformPow(2.0, 70.0))},
-        {"ten to the twentieth", u"10^20", formatNumber(platformPow(10.0, 20.0))},
+        {"large power of two", u"2^62", formatNumber(roundedPow(2.0, 62.0))},
+        {"power of two beyond 64 bits", u"2^70", formatNumber(roundedPow(2.0, 70.0))},
+        {"negative power beyond 64 bits", u"-(2^70)", formatNumber(-roundedPow(2.0, 70.0))},
+        {"ten to the twentieth", u"10^20", formatNumber(roundedPow(10.0, 20.0))},
         {"percent of a sum", u"200 + 10%", u"200.1"},
     };
     expectShown(cases);
@@ -172,7 +172,7 @@ TEST(CalcEngine, Notes)
          {{u"2+3", u"5"},
           {u"$1$1 + 0", u"Error"},
           {u"2$1 + 0", u"25"},
-          {u"10^-7", formatNumber(platformPow(10.0, -7.0))},
+          {u"10^-7", formatNumber(roundedPow(10.0, -7.0))},
           {u"$4 * 1", u"Error"},
           {u"$01 + 1", u"6"},
           {u"log(1000)", formatNumber(Log1000)},
@@ -227,16 +227,16 @@ TEST(CalcEngine, LineReferences)
         {"dollar sign without digits", {{u"(7)", u"7"}, {u"$ 1 + 1", u"Error"}, {u"$a + 1", u"Error"}}},
         {"fractions and signs in reference text",
          {{u"0.1+0.2", u"0.3"},
-          {u"($1 - 0.3) * 10^17", formatNumber((0.1 + 0.2 - 0.3) * platformPow(10.0, 17.0))},
+          {u"($1 - 0.3) * 10^17", formatNumber((0.1 + 0.2 - 0.3) * roundedPow(10.0, 17.0))},
           {u"(-0.5)", u"-0.5"},
           {u"$3*2", u"-1"}}},
         {"large and tiny values in reference text",
-         {{u"10^20", formatNumber(platformPow(10.0, 20.0))},
-          {u"$1 + 1", formatNumber(platformPow(10.0, 20.0) + 1)},
-          {u"10^21", formatNumber(platformPow(10.0, 21.0))},
+         {{u"10^20", formatNumber(roundedPow(10.0, 20.0))},
+          {u"$1 + 1", formatNumber(roundedPow(10.0, 20.0) + 1)},
+          {u"10^21", formatNumber(roundedPow(10.0, 21.0))},
           {u"$3 + 1", u"Error"},
-          {u"10^-6", formatNumber(platformPow(10.0, -6.0))},
-          {u"$5 * 10^6", formatNumber(platformPow(10.0, -6.0) * platformPow(10.0, 6.0))}}},
+          {u"10^-6", formatNumber(roundedPow(10.0, -6.0))},
+          {u"$5 * 10^6", formatNumber(roundedPow(10.0, -6.0) * roundedPow(10.0, 6.0))}}},
         {"assignment from a reference", {{u"(3)", u"3"}, {u"k = $1 * 2", u"6"}, {u"(k)", u"6"}}},
         {"the line itself is not yet a value", {{u"$1 + 1", u"1"}}},
     };
@@ -257,7 +257,7 @@ TEST(CalcEngine, ReferencesBesideOtherCharacters)
         {"signs, powers and percent signs around a reference",
          {{u"(0-5)", u"-5"},
           {u"$1^2", u"25"},
-          {u"2^$1", formatNumber(platformPow(2.0, -5.0))},
+          {u"2^$1", formatNumber(roundedPow(2.0, -5.0))},
           {u"-$1%", u"0.05"},
           {u"$1 mod 3 + 0", u"1"}}},
         {"keyword and names beside a reference",

@@ -3,6 +3,7 @@
 
 #include "engine/calc_engine.h"
 #include "engine/number_format.h"
+#include "math_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -37,34 +38,27 @@ inline ::testing::AssertionResult sameResult(std::optional<double> actual, std::
     return ::testing::AssertionFailure() << "got " << describe(actual) << ", expected " << describe(expected);
 }
 
-/// The platform's math library, called at run time. Given constant
-/// arguments the compiler works a result out itself, correctly rounded,
-/// where the library the engine calls may differ in the last bits.
-inline double atRunTime(double v)
+/// The exact value rounded once to a double, which the engine's sin, cos,
+/// ln and pow give on every platform (see math_reference.h).
+inline double roundedPow(double x, double y)
 {
-    volatile double kept = v;
-    return kept;
+    return referencePow(x, y);
 }
 
-inline double platformPow(double x, double y)
+inline double roundedSin(double x)
 {
-    return std::pow(atRunTime(x), atRunTime(y));
+    return referenceSin(x);
 }
 
-inline double platformSin(double x)
+inline double roundedCos(double x)
 {
-    return std::sin(atRunTime(x));
-}
-
-inline double platformCos(double x)
-{
-    return std::cos(atRunTime(x));
+    return referenceCos(x);
 }
 
 /// The decimal logarithm as the engine computes it, through ln.
-inline double platformDecimalLog(double x)
+inline double roundedDecimalLog(double x)
 {
-    return std::log(atRunTime(x)) / std::numbers::ln10;
+    return referenceLog(x) / std::numbers::ln10;
 }
 
 inline std::u16string repeated(std::u16string_view piece, std::size_t count)

@@ -14,8 +14,8 @@
 namespace tallyleaf {
 namespace {
 
-using test::platformDecimalLog;
-using test::platformPow;
+using test::roundedDecimalLog;
+using test::roundedPow;
 using test::repeated;
 using test::sameResult;
 
@@ -63,9 +63,9 @@ TEST(ExpressionParser, PrecedenceAndAssociativity)
     const ParseCase cases[] = {
         {"product before sum", u"2+3*4", 14},
         {"parentheses first", u"(2+3)*4", 20},
-        {"power right associative", u"2^3^2", platformPow(2.0, 9.0)},
+        {"power right associative", u"2^3^2", roundedPow(2.0, 9.0)},
         {"unary minus binds tighter than power", u"-2^2", 4},
-        {"unary minus in exponent", u"2^-2", platformPow(2.0, -2.0)},
+        {"unary minus in exponent", u"2^-2", roundedPow(2.0, -2.0)},
         {"mod and product share a level", u"10 mod 4 * 2", 4},
         {"product then mod", u"2 * 10 mod 4", 0},
         {"power before mod", u"10 mod 3^2", 1},
@@ -161,7 +161,7 @@ TEST(ExpressionParser, PowerRulesThroughTheGrammar)
         {"negative base, fractional exponent", u"(-8)^(1/3)", NaN},
         {"cube by two multiplications", u"1.0823000000000003^3", 1.267777311767001},
         {"square root exponent", u"2^0.5", 1.4142135623730951},
-        {"negative exponent", u"10^-7", platformPow(10.0, -7.0)},
+        {"negative exponent", u"10^-7", roundedPow(10.0, -7.0)},
         {"huge power", u"10^400", Inf},
     };
     expectParses(cases);
@@ -189,8 +189,8 @@ TEST(ExpressionParser, PowerRulesInOrder)
         {"half power is the square root", 2, 0.5, 1.4142135623730951},
         {"half power of a negative base", -4, 0.5, NaN},
         {"half power of minus infinity goes to pow", -Inf, 0.5, Inf},
-        {"general case", 2, 10, platformPow(2.0, 10.0)},
-        {"negative base, integral exponent", -2, 5, platformPow(-2.0, 5.0)},
+        {"general case", 2, 10, roundedPow(2.0, 10.0)},
+        {"negative base, integral exponent", -2, 5, roundedPow(-2.0, 5.0)},
     };
     for (const PowerCase &c : cases)
         EXPECT_TRUE(sameResult(powerOf(c.x, c.y), c.expected)) << c.name;
@@ -269,8 +269,8 @@ TEST(ExpressionParser, Functions)
         {"tangent", u"tan(0)", 0},
         {"square root", u"sqrt(16)", 4},
         {"square root of negative", u"sqrt(-1)", NaN},
-        {"decimal logarithm exact", u"log(100)", platformDecimalLog(100)},
-        {"decimal logarithm rounded", u"log(1000)", platformDecimalLog(1000)},
+        {"decimal logarithm exact", u"log(100)", roundedDecimalLog(100)},
+        {"decimal logarithm rounded", u"log(1000)", roundedDecimalLog(1000)},
         {"natural logarithm", u"ln(1)", 0},
         {"natural logarithm of zero", u"ln(0)", -Inf},
         {"absolute value", u"abs(-3.5)", 3.5},
@@ -354,14 +354,14 @@ TEST(ExpressionParser, OperationsWaitingAcrossLevels)
 {
     const ParseCase cases[] = {
         {"sign of a percent inside a power base", u"-(2)%^2", (-(2 / 100.0)) * (-(2 / 100.0))},
-        {"sign in a chained exponent", u"2^-3^2", platformPow(2.0, 9.0)},
-        {"signed base of a chain", u"-2^3^2", platformPow(-2.0, 9.0)},
-        {"percent in a chained exponent", u"4^50%^2", platformPow(4.0, 0.25)},
+        {"sign in a chained exponent", u"2^-3^2", roundedPow(2.0, 9.0)},
+        {"signed base of a chain", u"-2^3^2", roundedPow(-2.0, 9.0)},
+        {"percent in a chained exponent", u"4^50%^2", roundedPow(4.0, 0.25)},
         {"power inside a product inside a sum", u"1 + 2 * 3 ^ 2 - 4", 15},
         {"sum after a closed group", u"2 * (3 + 4) - 5 * 2", 4},
         {"product after a function", u"1 + sqrt(16) * 2 mod 5", 4},
         {"remainder after a percent sign then a product", u"50 %% 3 * 4", 2},
-        {"group closes a chain of powers", u"(2^3^2) / 2", platformPow(2.0, 9.0) / 2},
+        {"group closes a chain of powers", u"(2^3^2) / 2", roundedPow(2.0, 9.0) / 2},
         {"function argument is a whole expression", u"abs(1 - 2 * 3) + 1", 6},
         {"closing parenthesis without an opening", u"(1 + 2))", NoValue},
         {"opening without its closing parenthesis", u"((1 + 2)", NoValue},

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Writes src/engine/correct_math_tables.h: the constants and tables of the
+correctly rounded sin, cos, tan, ln and pow, computed at 1700 bits.
+
+Run by hand after changing a table's layout:
+    python3 scripts/gen-math-tables.py > src/engine/correct_math_tables.h
+Needs python3-mpmath.
+"""
+import mpmath
+from mpmath import mp, mpf
+
+mp.prec = 1700  # enough for every bit of the 2/pi table
+
+
+def split(v):
+    """v as the sum of two doubles, hi the double nearest v."""
+    hi = float(v)
+    lo = float(v - mpf(hi))
+    return hi, lo
+
+
+def hexd(d):
+    return float.hex(d)
+
+
+def dd(v):
+    hi, lo = split(v)
+    return "{%s, %s}" % (hexd(hi), hexd(lo))
+
+
+out = []
+w = out.append
+w("// SPDX-License-Identifier: GPL-3.0-or-later")
+w("// Written by scripts/gen-math-tables.py; do not edit.")
+w("#pragma once")
+w("")
+w("#include <cstdint>")
+w("")
+w("namespace tallyleaf::math_tables {")
+w("")
+w("/// A value as an unevaluated sum of two doubles, hi nearest the value.")
+w("struct Pair {")
+w("    double hi;")
+w("    double lo;")
+w("};")
+w("")
+
+# Bits of 2/pi, led by one word of zeros: bit P (counted from the top bit
+# of word 0) is the bit of weight 2^-(P-63) of 2/pi.
+words = 24
+two_over_pi = 2 / mp.pi
+scaled = int(mpmath.floor(two_over_pi * mpf(2) ** (64 * (words - 1))))
+w("/// 2/pi in binary, after one word of zeros: bit P, counted from the top of")
+w("/// word 0, has weight 2^-(P-63).")
+w("inline constexpr std::uint64_t TwoOverPiBits[%d] = {" % words)
+vals = [0] + [(scaled >> (64 * (words - 2 - k))) & (2 ** 64 - 1) for k in range(words - 1)]
+for k in range(0, words, 3):
+    w("    " + " ".join("0x%016xULL," % v for v in vals[k:k + 3]))
+w("};")
+w("")
+w("inline constexpr Pair HalfPi = %s;" % dd(mp.pi / 2))
+# pi/2 in three parts of 33 bits and a double: k times a part is exact for
+# k < 2^20.
+parts = []
+rest = mp.pi / 2
+for _ in range(3):
+    e = int(mpmath.floor(mpmath.log(abs(rest), 2)))
+    part = mpmath.nint(rest * mpf(2) ** (32 - e)) / mpf(2) ** (32 - e)
+    parts.append(float(part))
+    rest -= part
+parts.append(float(rest))
+w("inline constexpr double InvHalfPi = %s;" % hexd(float(2 / mp.pi)))
+w("/// pi/2 as four doubles, the first three of 33 bits.")
+w("inline constexpr double HalfPiParts[4] = {%s};" % ", ".join(hexd(v) for v in parts))
+w("inline constexpr Pair Ln2 = %s;" % dd(mpmath.log(2)))
+w("inline constexpr Pair OneThird = %s;" % dd(mpf(1) / 3))
+w("/// ln(2)/128, and its inverse.")
+w("inline constexpr Pair Ln2Over128 = %s;" % dd(mpmath.log(2) / 128))
+w("inline constexpr double InvLn2Over128 = %s;" % hexd(float(128 / mpmath.log(2))))
+w("")
+
+# sin and cos of i/512 for the angles up to pi/4.
+n_trig = 404
+w("/// sin(i/512) and cos(i/512) for i = 0 .. %d, each as hi and lo." % (n_trig - 1))
+w("inline constexpr double SinCosTable[%d][4] = {" % n_trig)
+for i in range(n_trig):
+    a = mpf(i) / 512
+    w("    {%s, %s, %s, %s}," % tuple(hexd(v) for v in split(mpmath.sin(a)) + split(mpmath.cos(a))))
+w("};")
+w("")
+
+# ln: m in [1, 2) falls in the interval of i = round((m - 1) * 128); from
+# i = 54 on, m/2 is taken (and the exponent raised by one) so that the
+# result near 1 from below does not cancel.
+w("/// For m near 1 + i/128: Recip[i] near 1/m, with m*Recip[i] - 1 small, and")
+w("/// MinusLogRecip[i] = -ln(Recip[i]), less ln(2) from i = %d on." % 54)
+w("inline constexpr int HalveFrom = 54;")
+recips = []
+for i in range(129):
+    c = mpf(1) / (1 + mpf(i) / 128)
+    cd = float(c)
+    if i == 0:
+        cd = 1.0
+    if i == 128:
+        cd = 0.5
+    recips.append(cd)
+w("inline constexpr double Recip[129] = {")
+for k in range(0, 129, 4):
+    w("    " + " ".join("%s," % hexd(v) for v in recips[k:k + 4]))
+w("};")
+w("inline constexpr Pair MinusLogRecip[129] = {")
+for i, cd in enumerate(recips):
+    v = -mpmath.log(mpf(cd))
+    if i >= 54:
+        v -= mpmath.log(2)
+    w("    %s," % dd(v))
+w("};")
+w("")
+w("/// 2^(j/128) for j = 0 .. 127.")
+w("inline constexpr Pair ExpTable[128] = {")
+for j in range(128):
+    w("    %s," % dd(mpf(2) ** (mpf(j) / 128)))
+w("};")
+w("")
+w("/// Taylor coefficients, nearest doubles: (-1)^(n+1)/n for ln(1+r) from n = 4,")
+w("/// 1/n! for exp from n = 3, and those of sin(t) - t and cos(t) - 1.")
+w("inline constexpr double Log1pTail[7] = {%s};" % ", ".join(
+    hexd(float(mpf((-1) ** (n + 1)) / n)) for n in range(4, 11)))
+w("inline constexpr double ExpTail[5] = {%s};" % ", ".join(
+    hexd(float(1 / mpmath.factorial(n))) for n in range(3, 8)))
+w("inline constexpr double SinTail[3] = {%s};" % ", ".join(
+    hexd(float(mpf((-1) ** k) / mpmath.factorial(2 * k + 1))) for k in range(1, 4)))
+w("inline constexpr double CosTail[3] = {%s};" % ", ".join(
+    hexd(float(mpf((-1) ** k) / mpmath.factorial(2 * k))) for k in range(1, 4)))
+w("")
+w("} // namespace tallyleaf::math_tables")
+print("\n".join(out))

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Each function settles special and tiny arguments, tries the quick step,
+// and calls the exact step when the quick step's interval holds a rounding
+// boundary (the midpoint of two doubles): Ziv's strategy.
+#include "engine/correct_math.h"
+
+#include "engine/correct_math_detail.h"
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+namespace tallyleaf {
+
+using namespace math_detail;
+
+namespace {
+
+std::atomic<std::uint64_t> fallbacks{0};
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+/// Below this magnitude sin(x) and tan(x) round to x and cos(x) to 1: the
+/// next term, x^3/6, x^3/3 or x^2/2, is under 2^-54 of the result, less
+/// than half the gap to the neighbouring double on either side.
+constexpr double Tiny = 0x1p-27;
+
+/// Rounding to a multiple of 2^-1074, the spacing of doubles under
+/// 2^-1021: in units of 2^-1074 the value is u = hi + lo (scaled exactly),
+/// and every value within the bound of u rounds to the integer n nearest
+/// u.hi when |u - n| plus the bound stays under 1/2 (with room for the
+/// rounding of u.hi - n + u.lo, which is under 2^-54).
+bool roundedBelowNormal(const Approx &a, double &out) noexcept
+{
+    const double scale = powerOfTwo(a.exponent + 1074); // the exponent is -1077 at least
+    const double uh = a.hi * scale;
+    if (!(uh < 0x1p53 - 2.0))
+        return false;
+    double n = std::nearbyint(uh);
+    double f = (uh - n) + a.lo * scale; // uh - n is exact
+    if (std::fabs(f) > 0.5) { // uh was a half: lo tells the side
+        n += f > 0.0 ? 1.0 : -1.0;
+        f -= f > 0.0 ? 1.0 : -1.0; // exact, between 1/2 and 1 in magnitude
+    }
+    if (std::fabs(f) + a.bound * scale * (1.0 + 0x1p-30) + 0x1p-50 >= 0.5)
+        return false;
+    out = n * 0x1p-1074; // exact: a multiple of 2^-1074 below 2^-1021
+    return true;
+}
+
+/// Whether the quick step rounds; its double in `out` if so.
+bool rounded(const Approx &a, double &out) noexcept
+{
+    if (!a.valid)
+        return false;
+    if (a.exponent < -1021)
+        return roundedBelowNormal(a, out);
+    if (!roundsAlike(a.hi, a.lo, a.bound, out))
+        return false;
+    // Exact scaling: the result is not below 2^-1022.
+    if (a.exponent > 1023)
+        out = out * powerOfTwo(1023) * powerOfTwo(a.exponent - 1023);
+    else
+        out *= powerOfTwo(a.exponent);
+    return true;
+}
+
+/// The quick step's double when it rounds, else the exact step's.
+template <typename Exact, typename... Args>
+double settle(const Approx &a, Exact exact, Args... args) noexcept
+{
+    double out;
+    if (rounded(a, out))
+        return out;
+    fallbacks.fetch_add(1, std::memory_order_relaxed);
+    return exact(args...);
+}
+
+/// Whether y, finite, is an odd integer.
+bool isOddInteger(double y) noexcept
+{
+    return std::fabs(y) < 0x1p53 && std::trunc(y) == y && std::fmod(y, 2.0) != 0.0;
+}
+
+bool isInteger(double y) noexcept { return std::trunc(y) == y; }
+
+/// pow for x or y infinite or zero, as C's Annex F gives it (y != 0, x != 1,
+/// neither NaN).
+double specialPow(double x, double y) noexcept
+{
+    const bool odd = std::isfinite(y) && isOddInteger(y);
+    if (x == 0.0) {
+        if (y < 0.0)
+            return odd ? std::copysign(Infinity, x) : Infinity;
+        return odd ? x : 0.0;
+    }
+    if (std::isinf(y)) {
+        const double ax = std::fabs(x);
+        if (ax == 1.0)
+            return 1.0;
+        return (ax < 1.0) == (y < 0.0) ? Infinity : 0.0;
+    }
+    // x is infinite.
+    if (x < 0.0) {
+        if (y < 0.0)
+            return odd ? -0.0 : 0.0;
+        return odd ? -Infinity : Infinity;
+    }
+    return y < 0.0 ? 0.0 : Infinity;
+}
+
+} // namespace
+
+double correctSin(double x) noexcept
+{
+    const double ax = std::fabs(x);
+    if (!(ax >= Tiny))
+        return ax < Tiny ? x : NaN; // NaN for NaN itself
+    if (ax == Infinity)
+        return NaN;
+    return std::copysign(1.0, x) * settle(sinApprox(ax), exactSin, ax);
+}
+
+double correctCos(double x) noexcept
+{
+    const double ax = std::fabs(x);
+    if (!(ax >= Tiny))
+        return ax < Tiny ? 1.0 : NaN;
+    if (ax == Infinity)
+        return NaN;
+    return settle(cosApprox(ax), exactCos, ax);
+}
+
+double correctTan(double x) noexcept
+{
+    const double ax = std::fabs(x);
+    if (!(ax >= Tiny))
+        return ax < Tiny ? x : NaN;
+    if (ax == Infinity)
+        return NaN;
+    return std::copysign(1.0, x) * settle(tanApprox(ax), exactTan, ax);
+}
+
+double correctLog(double x) noexcept
+{
+    if (!(x > 0.0))
+        return x == 0.0 ? -Infinity : NaN; // NaN for x < 0 and NaN
+    if (x == Infinity)
+        return Infinity;
+    if (x == 1.0)
+        return 0.0;
+    return settle(logApprox(x), exactLog, x);
+}
+
+double correctPow(double x, double y) noexcept
+{
+    if (y == 0.0 || x == 1.0)
+        return 1.0;
+    if (std::isnan(x) || std::isnan(y))
+        return NaN;
+    if (x == 0.0 || std::isinf(x) || std::isinf(y))
+        return specialPow(x, y);
+    if (x < 0.0 && !isInteger(y))
+        return NaN;
+    const double ax = std::fabs(x);
+    const double sign = x < 0.0 && isOddInteger(y) ? -1.0 : 1.0;
+    if (ax == 1.0)
+        return sign; // -1 to an integer power
+    double out;
+    if (rounded(powApprox(ax, y), out) || integerPower(ax, y, out))
+        return sign * out;
+    fallbacks.fetch_add(1, std::memory_order_relaxed);
+    return sign * exactPow(ax, y);
+}
+
+std::uint64_t correctMathFallbacks() noexcept
+{
+    return fallbacks.load(std::memory_order_relaxed);
+}
+
+} // namespace tallyleaf

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The two steps of the correctly rounded functions, open to their tests and
+// benchmarks. The quick step works on double-double values: an unevaluated
+// sum hi + lo of two doubles, which carries about 106 bits.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace tallyleaf::math_detail {
+
+/// (hi + lo) * 2^exponent, and how far the exact value may lie from it,
+/// before the scaling. `valid` is false where the quick step does not answer.
+struct Approx {
+    double hi = 0.0;
+    double lo = 0.0;
+    double bound = 0.0;
+    int exponent = 0;
+    bool valid = false;
+};
+
+// The quick steps, for finite arguments past the cases that the public
+// functions settle first (see correct_math.cpp). sin, cos and tan take |x|,
+// at least 2^-27; ln takes x > 0, not 1 nor infinite; pow takes a finite
+// x > 0, not 1, and a finite y != 0. An exponent under -1021 asks for
+// rounding to the spacing of the smallest doubles (see correct_math.cpp).
+Approx sinApprox(double ax) noexcept;
+Approx cosApprox(double ax) noexcept;
+Approx tanApprox(double ax) noexcept;
+Approx logApprox(double x) noexcept;
+Approx powApprox(double x, double y) noexcept;
+
+/// x^y for x > 0 and y an integer from 1 to 128 (or a half from 0.5 to
+/// 64.5 when sqrt(x) is a double), when x's odd part to the power y fits in
+/// 128 bits and the result is a normal double: rounded from the exact
+/// integer, which settles the ties that the quick step cannot.
+bool integerPower(double x, double y, double &out) noexcept;
+
+// The exact steps, with MPFR, over the whole range of doubles.
+double exactSin(double x) noexcept;
+double exactCos(double x) noexcept;
+double exactTan(double x) noexcept;
+double exactLog(double x) noexcept;
+double exactPow(double x, double y) noexcept;
+
+/// When every value within `bound` of hi + lo rounds to one double, stores it
+/// in `out` and returns true. Rounding is monotonic, so it is enough that the
+/// two ends of the interval round alike; the ends are widened by a little
+/// more than the error of forming them.
+inline bool roundsAlike(double hi, double lo, double bound, double &out) noexcept
+{
+    if (bound == 0.0 && lo == 0.0) {
+        out = hi; // a result known exactly
+        return true;
+    }
+    const double widened = bound * (1.0 + 0x1p-30) + std::fabs(lo) * 0x1p-50 + 0x1p-1074;
+    const double up = hi + (lo + widened);
+    const double down = hi + (lo - widened);
+    if (up != down)
+        return false;
+    out = up;
+    return true;
+}
+
+/// A double-double value.
+struct DD {
+    double hi;
+    double lo;
+};
+
+/// a + b exactly, for |a| >= |b| or a == 0.
+inline DD fastTwoSum(double a, double b) noexcept
+{
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+/// a + b exactly, for any a and b (Knuth).
+inline DD twoSum(double a, double b) noexcept
+{
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+/// a * b exactly (Dekker, with Veltkamp's splitting; no fused multiply-add,
+/// so it gives the same bits on every processor). |a|, |b| < 2^995.
+inline DD twoProd(double a, double b) noexcept
+{
+    constexpr double Splitter = 134217729.0; // 2^27 + 1
+    const double ca = Splitter * a;
+    const double ah = ca - (ca - a);
+    const double al = a - ah;
+    const double cb = Splitter * b;
+    const double bh = cb - (cb - b);
+    const double bl = b - bh;
+    const double p = a * b;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+/// a * b within 2^-104 |a b|, normalized.
+inline DD mul(DD a, DD b) noexcept
+{
+    const DD p = twoProd(a.hi, b.hi);
+    return fastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+/// a + b within 2^-104 (|a| + |b|), normalized.
+inline DD add(DD a, DD b) noexcept
+{
+    const DD s = twoSum(a.hi, b.hi);
+    return fastTwoSum(s.hi, s.lo + (a.lo + b.lo));
+}
+
+/// 2^k for -1022 <= k <= 1023.
+inline double powerOfTwo(int k) noexcept
+{
+    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+}
+
+} // namespace tallyleaf::math_detail
