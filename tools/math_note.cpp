@@ -12,6 +12,7 @@
 //
 //   tallyleaf-math-note FILE [LINES [SEED]]
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,9 +102,14 @@ public:
 
     std::string note(unsigned long lineCount)
     {
+        // The note starts with the variables that later lines use and the
+        // cases that once showed other digits on one platform than on another.
         std::string out = "// Functions and powers: every result's digits, for comparing builds\n"
-                          "rate = 0.0325\nprincipal = 250000\nyears = 30\ngrowth = 1.07\n";
-        for (m_line = 6; m_line <= lineCount; ++m_line) {
+                          "rate = 0.0325\nprincipal = 250000\nyears = 30\ngrowth = 1.07\n"
+                          "sin(1000000000000)\nsin(10^22)\n11.72^10\n22.116^10\n1.07^100*1000000\n10^23\n"
+                          "log(1000)\n4^1.5\n2^-1074 * 2^1000 * 2^100\n0.5^1074 * 2^1000 * 2^100\n";
+        m_line = 1 + static_cast<unsigned long>(std::count(out.begin(), out.end(), '\n'));
+        for (; m_line <= lineCount; ++m_line) {
             appendLine(out);
             out += '\n';
         }
