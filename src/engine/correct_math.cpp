@@ -18,6 +18,29 @@ namespace {
 
 std::atomic<std::uint64_t> fallbacks{0};
 
+/// The quick steps this processor runs fastest: all give the same bits.
+struct QuickSteps {
+    Approx (*sin)(double) noexcept;
+    Approx (*cos)(double) noexcept;
+    Approx (*tan)(double) noexcept;
+    Approx (*log)(double) noexcept;
+    Approx (*pow)(double, double) noexcept;
+};
+
+const QuickSteps &quick() noexcept
+{
+#ifdef TALLYLEAF_FMA_QUICK_STEP
+    static const QuickSteps steps =
+        __builtin_cpu_supports("fma")
+            ? QuickSteps{withFma::sinApprox, withFma::cosApprox, withFma::tanApprox, withFma::logApprox,
+                         withFma::powApprox}
+            : QuickSteps{sinApprox, cosApprox, tanApprox, logApprox, powApprox};
+#else
+    static const QuickSteps steps{sinApprox, cosApprox, tanApprox, logApprox, powApprox};
+#endif
+    return steps;
+}
+
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
@@ -119,7 +142,7 @@ double correctSin(double x) noexcept
         return ax < Tiny ? x : NaN; // NaN for NaN itself
     if (ax == Infinity)
         return NaN;
-    return std::copysign(1.0, x) * settle(sinApprox(ax), exactSin, ax);
+    return std::copysign(1.0, x) * settle(quick().sin(ax), exactSin, ax);
 }
 
 double correctCos(double x) noexcept
@@ -129,7 +152,7 @@ double correctCos(double x) noexcept
         return ax < Tiny ? 1.0 : NaN;
     if (ax == Infinity)
         return NaN;
-    return settle(cosApprox(ax), exactCos, ax);
+    return settle(quick().cos(ax), exactCos, ax);
 }
 
 double correctTan(double x) noexcept
@@ -139,7 +162,7 @@ double correctTan(double x) noexcept
         return ax < Tiny ? x : NaN;
     if (ax == Infinity)
         return NaN;
-    return std::copysign(1.0, x) * settle(tanApprox(ax), exactTan, ax);
+    return std::copysign(1.0, x) * settle(quick().tan(ax), exactTan, ax);
 }
 
 double correctLog(double x) noexcept
@@ -150,7 +173,7 @@ double correctLog(double x) noexcept
         return Infinity;
     if (x == 1.0)
         return 0.0;
-    return settle(logApprox(x), exactLog, x);
+    return settle(quick().log(x), exactLog, x);
 }
 
 double correctPow(double x, double y) noexcept
@@ -168,7 +191,7 @@ double correctPow(double x, double y) noexcept
     if (ax == 1.0)
         return sign; // -1 to an integer power
     double out;
-    if (rounded(powApprox(ax, y), out) || integerPower(ax, y, out))
+    if (rounded(quick().pow(ax, y), out) || integerPower(ax, y, out))
         return sign * out;
     fallbacks.fetch_add(1, std::memory_order_relaxed);
     return sign * exactPow(ax, y);

@@ -21,23 +21,6 @@ struct Approx {
     bool valid = false;
 };
 
-// The quick steps, for finite arguments past the cases that the public
-// functions settle first (see correct_math.cpp). sin, cos and tan take |x|,
-// at least 2^-27; ln takes x > 0, not 1 nor infinite; pow takes a finite
-// x > 0, not 1, and a finite y != 0. An exponent under -1021 asks for
-// rounding to the spacing of the smallest doubles (see correct_math.cpp).
-Approx sinApprox(double ax) noexcept;
-Approx cosApprox(double ax) noexcept;
-Approx tanApprox(double ax) noexcept;
-Approx logApprox(double x) noexcept;
-Approx powApprox(double x, double y) noexcept;
-
-/// x^y for x > 0 and y an integer from 1 to 128 (or a half from 0.5 to
-/// 64.5 when sqrt(x) is a double), when x's odd part to the power y fits in
-/// 128 bits and the result is a normal double: rounded from the exact
-/// integer, which settles the ties that the quick step cannot.
-bool integerPower(double x, double y, double &out) noexcept;
-
 // The exact steps, with MPFR, over the whole range of doubles.
 double exactSin(double x) noexcept;
 double exactCos(double x) noexcept;
@@ -64,11 +47,39 @@ inline bool roundsAlike(double hi, double lo, double bound, double &out) noexcep
     return true;
 }
 
+// The quick step is built twice where the processor may have a fused
+// multiply-add (see correct_math_fma.cpp): each build has its own inline
+// namespace, and correct_math.cpp picks one at run time.
+#ifdef TALLYLEAF_MATH_FMA
+#define TALLYLEAF_QUICK_STEP withFma
+#else
+#define TALLYLEAF_QUICK_STEP portable
+#endif
+
 /// A double-double value.
 struct DD {
     double hi;
     double lo;
 };
+
+inline namespace TALLYLEAF_QUICK_STEP {
+
+// The quick steps, for finite arguments past the cases that the public
+// functions settle first (see correct_math.cpp). sin, cos and tan take |x|,
+// at least 2^-27; ln takes x > 0, not 1 nor infinite; pow takes a finite
+// x > 0, not 1, and a finite y != 0. An exponent under -1021 asks for
+// rounding to the spacing of the smallest doubles (see correct_math.cpp).
+Approx sinApprox(double ax) noexcept;
+Approx cosApprox(double ax) noexcept;
+Approx tanApprox(double ax) noexcept;
+Approx logApprox(double x) noexcept;
+Approx powApprox(double x, double y) noexcept;
+
+/// x^y for x > 0 and y an integer from 1 to 128 (or a half from 0.5 to
+/// 64.5 when sqrt(x) is a double), when x's odd part to the power y fits in
+/// 128 bits and the result is a normal double: rounded from the exact
+/// integer, which settles the ties that the quick step cannot.
+bool integerPower(double x, double y, double &out) noexcept;
 
 /// a + b exactly, for |a| >= |b| or a == 0.
 inline DD fastTwoSum(double a, double b) noexcept
@@ -85,10 +96,15 @@ inline DD twoSum(double a, double b) noexcept
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
-/// a * b exactly (Dekker, with Veltkamp's splitting; no fused multiply-add,
-/// so it gives the same bits on every processor). |a|, |b| < 2^995.
+/// a * b exactly, |a|, |b| < 2^995: by a fused multiply-add in the build
+/// that has one, else by Dekker's method with Veltkamp's splitting. Both are
+/// exact, so every processor gives the same bits.
 inline DD twoProd(double a, double b) noexcept
 {
+#ifdef TALLYLEAF_MATH_FMA
+    const double p = a * b;
+    return {p, std::fma(a, b, -p)};
+#else
     constexpr double Splitter = 134217729.0; // 2^27 + 1
     const double ca = Splitter * a;
     const double ah = ca - (ca - a);
@@ -98,6 +114,7 @@ inline DD twoProd(double a, double b) noexcept
     const double bl = b - bh;
     const double p = a * b;
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+#endif
 }
 
 /// a * b within 2^-104 |a b|, normalized.
@@ -119,5 +136,19 @@ inline double powerOfTwo(int k) noexcept
 {
     return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
 }
+
+} // namespace TALLYLEAF_QUICK_STEP
+
+#if defined(TALLYLEAF_FMA_QUICK_STEP) && !defined(TALLYLEAF_MATH_FMA)
+/// The quick steps built with fused multiply-adds, for processors that have
+/// them (`fmaAvailable`).
+namespace withFma {
+Approx sinApprox(double ax) noexcept;
+Approx cosApprox(double ax) noexcept;
+Approx tanApprox(double ax) noexcept;
+Approx logApprox(double x) noexcept;
+Approx powApprox(double x, double y) noexcept;
+} // namespace withFma
+#endif
 
 } // namespace tallyleaf::math_detail

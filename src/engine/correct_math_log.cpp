@@ -25,6 +25,7 @@
 #include <limits>
 
 namespace tallyleaf::math_detail {
+inline namespace TALLYLEAF_QUICK_STEP {
 
 namespace {
 
@@ -165,4 +166,5 @@ bool integerPower(double x, double y, double &out) noexcept
     return true;
 }
 
+} // namespace TALLYLEAF_QUICK_STEP
 } // namespace tallyleaf::math_detail

@@ -27,6 +27,7 @@
 #include <cstdint>
 
 namespace tallyleaf::math_detail {
+inline namespace TALLYLEAF_QUICK_STEP {
 
 namespace {
 
@@ -197,4 +198,5 @@ Approx tanApprox(double ax) noexcept
     return approx(t, std::fabs(t.hi) * relative);
 }
 
+} // namespace TALLYLEAF_QUICK_STEP
 } // namespace tallyleaf::math_detail

@@ -163,6 +163,57 @@ TEST(CorrectMath, RandomArgumentsAgreeWithMpfr)
     }
 }
 
+#ifdef TALLYLEAF_FMA_QUICK_STEP
+bool sameApprox(const Approx &a, const Approx &b)
+{
+    return sameBits(a.hi, b.hi) && sameBits(a.lo, b.lo) && sameBits(a.bound, b.bound) && a.exponent == b.exponent &&
+           a.valid == b.valid;
+}
+
+/// The quick steps built with the fused multiply-add, which the unit calls
+/// on processors that have it, give the portable steps' bits exactly.
+TEST(CorrectMath, FusedMultiplyAddStepsGiveTheSameBits)
+{
+    if (!__builtin_cpu_supports("fma"))
+        GTEST_SKIP() << "this processor has no fused multiply-add";
+    namespace fma = math_detail::withFma;
+    namespace portable = math_detail::portable;
+    const std::size_t total = sampleCount();
+    Random random(1077);
+    std::size_t differences = 0;
+    for (const SampleKind &kind : test::angleKinds()) {
+        for (std::size_t i = 0; i < total / 4; ++i) {
+            double x = 0.0, y = 0.0;
+            kind.draw(random, x, y);
+            const double ax = std::fabs(x);
+            if (!(ax >= 0x1p-27) || !std::isfinite(ax))
+                continue;
+            differences += !sameApprox(fma::sinApprox(ax), portable::sinApprox(ax));
+            differences += !sameApprox(fma::cosApprox(ax), portable::cosApprox(ax));
+            differences += !sameApprox(fma::tanApprox(ax), portable::tanApprox(ax));
+        }
+    }
+    for (const SampleKind &kind : test::logKinds()) {
+        for (std::size_t i = 0; i < total / 4; ++i) {
+            double x = 0.0, y = 0.0;
+            kind.draw(random, x, y);
+            if (x > 0.0 && x != 1.0 && std::isfinite(x))
+                differences += !sameApprox(fma::logApprox(x), portable::logApprox(x));
+        }
+    }
+    for (const SampleKind &kind : test::powerKinds()) {
+        for (std::size_t i = 0; i < total / 5; ++i) {
+            double x = 0.0, y = 0.0;
+            kind.draw(random, x, y);
+            const double ax = std::fabs(x);
+            if (ax > 0.0 && ax != 1.0 && std::isfinite(ax) && y != 0.0)
+                differences += !sameApprox(fma::powApprox(ax, y), portable::powApprox(ax, y));
+        }
+    }
+    EXPECT_EQ(differences, 0u);
+}
+#endif
+
 struct PowerCase {
     double x;
     double y;
@@ -204,7 +255,7 @@ TEST(CorrectMath, ExactPowersAndTies)
     // magnitude: exact or a tie, against MPFR.
     for (int base = 2; base <= 200; ++base) {
         for (int sign : {1, -1}) {
-            double power = base;
+            double power = static_cast<double>(base) * base; // base^n, exact while under 2^54
             for (int n = 2; power < 0x1p54; ++n, power *= base) {
                 const double x = sign * base;
                 const double y = n;
