@@ -10,6 +10,7 @@
 //                                                 tallyleaf-eval on it
 
 #include "engine/calc_engine.h"
+#include "engine/correct_math.h"
 #include "engine/number_format.h"
 #include "cli_note.h"
 #include "note_stream.h"
@@ -243,7 +244,7 @@ void CliFloorLiterals(benchmark::State &state)
 }
 BENCHMARK(CliFloorLiterals)->Unit(benchmark::kMillisecond);
 
-/// Every sin, cos and sqrt the note calls.
+/// Every sin, cos and sqrt the note calls, with the engine's functions.
 void CliFloorFunctions(benchmark::State &state)
 {
     const NoteWork &work = noteWork();
@@ -251,8 +252,8 @@ void CliFloorFunctions(benchmark::State &state)
         double sum = 0.0;
         for (const NoteWork::Call &call : work.calls) {
             switch (call.function) {
-            case NoteWork::Call::Sin: sum += std::sin(call.argument); break;
-            case NoteWork::Call::Cos: sum += std::cos(call.argument); break;
+            case NoteWork::Call::Sin: sum += tallyleaf::correctSin(call.argument); break;
+            case NoteWork::Call::Cos: sum += tallyleaf::correctCos(call.argument); break;
             case NoteWork::Call::Sqrt: sum += std::sqrt(call.argument); break;
             }
         }

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes src/engine/correct_math_tables.h: the constants and tables of the
-correctly rounded sin, cos, tan, ln and pow, computed at 1700 bits.
+"""Writes the constants and tables of the correctly rounded sin, cos, tan, ln
+and pow, computed at 1700 bits, into FOLDER (src/engine):
+correct_math_tables.h (the constants), correct_math_sincos_table.h and
+correct_math_log_tables.h.
 
 Run by hand after changing a table's layout:
-    python3 scripts/gen-math-tables.py > src/engine/correct_math_tables.h
+    python3 scripts/gen-math-tables.py src/engine
 Needs python3-mpmath.
 """
+import os
+import sys
 import mpmath
 from mpmath import mp, mpf
 
@@ -29,16 +33,41 @@ def dd(v):
     return "{%s, %s}" % (hexd(hi), hexd(lo))
 
 
+folder = sys.argv[1] if len(sys.argv) > 1 else "src/engine"
+files = {}
 out = []
-w = out.append
-w("// SPDX-License-Identifier: GPL-3.0-or-later")
-w("// Written by scripts/gen-math-tables.py; do not edit.")
-w("#pragma once")
-w("")
-w("#include <cstdint>")
-w("")
-w("namespace tallyleaf::math_tables {")
-w("")
+
+
+def w(line):
+    out.append(line)
+
+
+def start(name, includes):
+    """Ends the file being written, if any, and begins `name`."""
+    finish()
+    files["current"] = name
+    w("// SPDX-License-Identifier: GPL-3.0-or-later")
+    w("// Written by scripts/gen-math-tables.py; do not edit.")
+    w("#pragma once")
+    w("")
+    for include in includes:
+        w("#include %s" % include)
+    if includes:
+        w("")
+    w("namespace tallyleaf::math_tables {")
+    w("")
+
+
+def finish():
+    if "current" not in files:
+        return
+    w("} // namespace tallyleaf::math_tables")
+    with open(os.path.join(folder, files.pop("current")), "w") as f:
+        f.write("\n".join(out) + "\n")
+    out.clear()
+
+
+start("correct_math_tables.h", ["<cstdint>"])
 w("/// A value as an unevaluated sum of two doubles, hi nearest the value.")
 w("struct Pair {")
 w("    double hi;")
@@ -80,6 +109,18 @@ w("inline constexpr Pair Ln2Over128 = %s;" % dd(mpmath.log(2) / 128))
 w("inline constexpr double InvLn2Over128 = %s;" % hexd(float(128 / mpmath.log(2))))
 w("")
 
+w("/// Taylor coefficients, nearest doubles: (-1)^(n+1)/n for ln(1+r) from n = 4,")
+w("/// 1/n! for exp from n = 3, and those of sin(t) - t and cos(t) - 1.")
+w("inline constexpr double Log1pTail[7] = {%s};" % ", ".join(
+    hexd(float(mpf((-1) ** (n + 1)) / n)) for n in range(4, 11)))
+w("inline constexpr double ExpTail[5] = {%s};" % ", ".join(
+    hexd(float(1 / mpmath.factorial(n))) for n in range(3, 8)))
+w("inline constexpr double SinTail[3] = {%s};" % ", ".join(
+    hexd(float(mpf((-1) ** k) / mpmath.factorial(2 * k + 1))) for k in range(1, 4)))
+w("inline constexpr double CosTail[3] = {%s};" % ", ".join(
+    hexd(float(mpf((-1) ** k) / mpmath.factorial(2 * k))) for k in range(1, 4)))
+w("")
+start("correct_math_sincos_table.h", [])
 # sin and cos of i/512 for the angles up to pi/4.
 n_trig = 404
 w("/// sin(i/512) and cos(i/512) for i = 0 .. %d, each as hi and lo." % (n_trig - 1))
@@ -90,6 +131,7 @@ for i in range(n_trig):
 w("};")
 w("")
 
+start("correct_math_log_tables.h", ['"engine/correct_math_tables.h"'])
 # ln: m in [1, 2) falls in the interval of i = round((m - 1) * 128); from
 # i = 54 on, m/2 is taken (and the exponent raised by one) so that the
 # result near 1 from below does not cancel.
@@ -123,16 +165,4 @@ for j in range(128):
     w("    %s," % dd(mpf(2) ** (mpf(j) / 128)))
 w("};")
 w("")
-w("/// Taylor coefficients, nearest doubles: (-1)^(n+1)/n for ln(1+r) from n = 4,")
-w("/// 1/n! for exp from n = 3, and those of sin(t) - t and cos(t) - 1.")
-w("inline constexpr double Log1pTail[7] = {%s};" % ", ".join(
-    hexd(float(mpf((-1) ** (n + 1)) / n)) for n in range(4, 11)))
-w("inline constexpr double ExpTail[5] = {%s};" % ", ".join(
-    hexd(float(1 / mpmath.factorial(n))) for n in range(3, 8)))
-w("inline constexpr double SinTail[3] = {%s};" % ", ".join(
-    hexd(float(mpf((-1) ** k) / mpmath.factorial(2 * k + 1))) for k in range(1, 4)))
-w("inline constexpr double CosTail[3] = {%s};" % ", ".join(
-    hexd(float(mpf((-1) ** k) / mpmath.factorial(2 * k))) for k in range(1, 4)))
-w("")
-w("} // namespace tallyleaf::math_tables")
-print("\n".join(out))
+finish()

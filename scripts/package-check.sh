@@ -6,8 +6,8 @@
 # warning and no hardening tag;
 # hardening-check passes on both programs; the desktop entry and the
 # AppStream metadata validate; the package depends on Debian's MPFR, which
-# the programs link (and on GMP when they link it themselves); the package
-# holds the licence and the notices of the embedded fonts and icons.
+# the programs link (and which brings GMP); the package holds the licence and
+# the notices of the embedded fonts and icons.
 #
 #   bash scripts/package-check.sh [FIRST_DIR [SECOND_DIR]]
 #       (default: build-package and build-package-again)
@@ -47,26 +47,18 @@ if grep -E '^[A-Z]: [^ ]+: hardening-' <<<"$report" >&2; then
 fi
 echo "lintian: no errors, no warnings, no hardening tags"
 
+# The correctly rounded functions call Debian's MPFR, whose package brings
+# GMP under it.
+depends=$(dpkg-deb -f "$deb" Depends)
+if ! grep -qE "(^|, )libmpfr6( |,|$)" <<<"$depends"; then
+    echo "the package does not depend on libmpfr6: $depends" >&2
+    exit 1
+fi
+echo "the package depends on libmpfr6"
+
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
-
-# The correctly rounded functions call Debian's MPFR: the package depends on
-# libmpfr6. GMP, which MPFR calls, comes with libmpfr6's own dependency; the
-# package names libgmp10 too only when a program links GMP itself (Debian's
-# GCC links only the libraries a program calls).
-depends=$(dpkg-deb -f "$deb" Depends)
-needed=$(readelf -d "$tree/usr/bin/tallyleaf" "$tree/usr/bin/tallyleaf-eval" | grep NEEDED)
-for pair in libmpfr6:libmpfr.so.6 libgmp10:libgmp.so.10; do
-    library=${pair%%:*} soname=${pair#*:}
-    if [ "$library" = libmpfr6 ] || grep -qF "[$soname]" <<<"$needed"; then
-        if ! grep -qE "(^|, )$library( |,|$)" <<<"$depends"; then
-            echo "the package does not depend on $library: $depends" >&2
-            exit 1
-        fi
-        echo "the package depends on $library"
-    fi
-done
 # Fortification is checked in the compile commands by scripts/package.sh.
 # The control flow check looks for the IBT and SHSTK property, which the
 # linker keeps only when every object has it, and Debian 12's C start files

@@ -30,8 +30,10 @@ struct QuickSteps {
 const QuickSteps &quick() noexcept
 {
 #ifdef TALLYLEAF_FMA_QUICK_STEP
+    // The processor's features are read here, so that a call from another
+    // object's constructor finds them too.
     static const QuickSteps steps =
-        __builtin_cpu_supports("fma")
+        (__builtin_cpu_init(), __builtin_cpu_supports("fma"))
             ? QuickSteps{withFma::sinApprox, withFma::cosApprox, withFma::tanApprox, withFma::logApprox,
                          withFma::powApprox}
             : QuickSteps{sinApprox, cosApprox, tanApprox, logApprox, powApprox};

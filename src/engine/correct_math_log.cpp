@@ -18,7 +18,7 @@
 // With the table and the products: within 2^-76 of e^z, and e^z within
 // 1.01 times z's error of x^y.
 #include "engine/correct_math_detail.h"
-#include "engine/correct_math_tables.h"
+#include "engine/correct_math_log_tables.h"
 
 #include <cmath>
 #include <cstdint>

@@ -21,6 +21,7 @@
 // both stay under 2^-70 of the result. tan = sin / cos, or -cos / sin, adds
 // one double-double division: under 2^-69.
 #include "engine/correct_math_detail.h"
+#include "engine/correct_math_sincos_table.h"
 #include "engine/correct_math_tables.h"
 
 #include <cmath>
