@@ -56,6 +56,52 @@ if(TARGET tallyleaf)
     endif()
   endforeach()
 endif()
+
+# GMP and MPFR, linked statically into both programs: each library's notice
+# and its own licence texts, from the folder pkg-config finds it in (the one
+# scripts/windows-mpfr.sh provides). The notice names the Debian source the
+# library was built from, so a library of another version stops the build
+# here until the notice says so too.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TALLYLEAF_WINDOWS_MATH REQUIRED gmp mpfr)
+pkg_get_variable(tallyleaf_math_prefix mpfr prefix)
+file(REAL_PATH "${tallyleaf_math_prefix}" tallyleaf_math_prefix)
+foreach(entry
+    "GMP|gmp|2:6.2.1+dfsg1-1.1|the GNU Multiple Precision Arithmetic Library|GMP-COPYING.LESSERv3|GMP-COPYINGv3"
+    "MPFR|mpfr4|4.2.0-1|the multiple-precision floating-point library with correct rounding|MPFR-COPYING.LESSER|MPFR-COPYING")
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 library)
+  list(GET entry 1 source)
+  list(GET entry 2 debian_version)
+  list(GET entry 3 what)
+  list(GET entry 4 lesser)
+  list(GET entry 5 general)
+  string(TOLOWER ${library} name)
+  set(version ${TALLYLEAF_WINDOWS_MATH_${name}_VERSION})
+  string(REGEX REPLACE "^[0-9]+:|[+-].*$" "" debian_upstream "${debian_version}")
+  if(NOT version STREQUAL debian_upstream)
+    message(FATAL_ERROR "${library} ${version} found in ${tallyleaf_math_prefix}, but its notice names "
+        "Debian's ${source} ${debian_version}: change the notice in ${CMAKE_CURRENT_LIST_FILE}")
+  endif()
+  string(REPLACE ":" "%3A" debian_version_url "${debian_version}")
+  string(REPLACE "+" "%2B" debian_version_url "${debian_version_url}")
+  file(STRINGS ${tallyleaf_math_prefix}/include/${name}.h copyright REGEX "^(Copyright|Contributed by) ")
+  list(JOIN copyright "\n" copyright)
+  if(NOT copyright MATCHES "^Copyright ")
+    message(FATAL_ERROR "${tallyleaf_math_prefix}/include/${name}.h names no copyright")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/data/windows/NOTICE-gmp-mpfr.txt.in
+      ${PROJECT_BINARY_DIR}/windows/licenses/${name}/NOTICE.txt @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/windows/licenses/${name}/NOTICE.txt DESTINATION licenses/${name})
+  foreach(text lesser general)
+    if(NOT EXISTS ${tallyleaf_math_prefix}/licenses/${${text}})
+      message(FATAL_ERROR "${tallyleaf_math_prefix}/licenses has no ${${text}}: the packages would lack it")
+    endif()
+  endforeach()
+  install(FILES ${tallyleaf_math_prefix}/licenses/${lesser} DESTINATION licenses/${name} RENAME LGPL-3.txt)
+  install(FILES ${tallyleaf_math_prefix}/licenses/${general} DESTINATION licenses/${name} RENAME GPL-3.txt)
+endforeach()
+
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME GPL-3.0-or-later.txt)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/licenses/ DESTINATION licenses)
 configure_file(${PROJECT_SOURCE_DIR}/data/windows/README.txt.in ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY NEWLINE_STYLE CRLF)

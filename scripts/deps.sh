@@ -20,6 +20,8 @@ packages=(
     imagemagick nsis xdotool x11-utils unzip xz-utils
     # the check that the terminal-column table matches Unicode's data
     unicode-data
+    # GMP and MPFR for Windows, built from Debian's sources by scripts/windows-mpfr.sh
+    m4 make
 )
 
 missing=()

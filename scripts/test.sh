@@ -35,11 +35,19 @@ echo "== Windows x64: cross-built, packaged and tested under Wine"
 # Qt for Windows: the archive named by TALLYLEAF_WINDOWS_QT_ARCHIVE, else the
 # shared one beside the project when it is there, else one already unpacked
 # or built by scripts/windows-qt.sh; with none, windows-test.sh skips the
-# window part and says so. The packages' results are compared with the
-# Linux tallyleaf-eval just built.
+# window part and says so. The packages' results, and tallyleaf-eval.exe's on
+# a generated note of functions and powers, are compared with the Linux
+# tallyleaf-eval just built.
+# GMP and MPFR for Windows come the same way from
+# TALLYLEAF_WINDOWS_MPFR_ARCHIVE, the shared archive or scripts/windows-mpfr.sh's
+# cache; with none, that script builds them from Debian's sources.
 shared_qt=../shared/windows-qt/qt6-windows-x64.tar.xz
 if [ -z "${TALLYLEAF_WINDOWS_QT_ARCHIVE:-}" ] && [ -f "$shared_qt" ]; then
     export TALLYLEAF_WINDOWS_QT_ARCHIVE="$PWD/$shared_qt"
+fi
+shared_mpfr=../shared/windows-mpfr/gmp-mpfr-windows-x64.tar.xz
+if [ -z "${TALLYLEAF_WINDOWS_MPFR_ARCHIVE:-}" ] && [ -f "$shared_mpfr" ]; then
+    export TALLYLEAF_WINDOWS_MPFR_ARCHIVE="$PWD/$shared_mpfr"
 fi
 TALLYLEAF_REFERENCE_EVAL="$PWD/build/tools/tallyleaf-eval" bash scripts/windows-test.sh | tee -a "$log"
 

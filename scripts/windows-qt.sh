@@ -22,6 +22,7 @@
 # be made (no archive and --no-build, or no way to fetch the source), so
 # callers can skip the Windows window part and say so.
 set -euo pipefail
+. "$(dirname "$0")/windows-cache.sh"
 
 say() { echo "windows-qt: $*" >&2; }
 
@@ -29,44 +30,11 @@ qt_version=$(dpkg-query -W -f '${Version}' qt6-base-dev 2>/dev/null | sed 's/+df
 qt_version=${qt_version:-6.4.2}
 cache=${TALLYLEAF_WINDOWS_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tallyleaf}
 dest="$cache/qt6-windows-x64-$qt_version"
-stamp="$dest/.tallyleaf-source"
-archive=${TALLYLEAF_WINDOWS_QT_ARCHIVE:-}
 
 # A usable tree has the Qt6 package and the platform plugin the program needs.
 usable() { [ -f "$1/lib/cmake/Qt6/Qt6Config.cmake" ] && [ -f "$1/plugins/platforms/qwindows.dll" ]; }
 
-if [ -n "$archive" ]; then
-    [ -f "$archive" ] || { say "no archive at $archive"; exit 1; }
-    sum=$(sha256sum "$archive" | cut -d' ' -f1)
-    if usable "$dest" && [ "$(cat "$stamp" 2>/dev/null)" = "archive $sum" ]; then
-        echo "$dest"
-        exit 0
-    fi
-    say "unpacking $archive into $dest"
-    mkdir -p "$cache"
-    tmp=$(mktemp -d "$cache/.unpack.XXXXXX")
-    trap 'rm -rf "$tmp"' EXIT
-    tar -C "$tmp" -xJf "$archive"
-    top=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d)
-    if [ "$(printf '%s\n' "$top" | wc -l)" -ne 1 ] || ! usable "$top"; then
-        say "$archive does not hold one Qt for Windows folder"
-        exit 1
-    fi
-    echo "archive $sum" > "$top/.tallyleaf-source"
-    rm -rf "$dest"
-    mv "$top" "$dest"
-    echo "$dest"
-    exit 0
-fi
-
-if usable "$dest"; then
-    echo "$dest"
-    exit 0
-fi
-if [ "${1:-}" = --no-build ]; then
-    say "no archive given (TALLYLEAF_WINDOWS_QT_ARCHIVE) and none unpacked or built in $cache"
-    exit 3
-fi
+take_cached TALLYLEAF_WINDOWS_QT_ARCHIVE "$cache" "$dest" "one Qt for Windows folder" "${1:-}"
 
 # The source build. Debian's qt6-base source, patched in three places, built
 # with the installed mingw-w64 and Debian's host tools (moc, rcc, uic).
@@ -79,27 +47,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tallyleaf-windows-qt.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# Only the source list of the release the host runs, kept in the work folder,
-# so the host's apt configuration stays as it is and no root is needed.
-mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-mirror=${mirror:-http://deb.debian.org/debian}
-suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-mkdir -p apt/lists/partial apt/parts
-cat > apt/parts/source.sources <<EOF
-Types: deb-src
-URIs: $mirror
-Suites: $suite
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/apt/parts"
-             -o Dir::State::Lists="$work/apt/lists" -o Debug::NoLocking=1)
-if ! apt-get "${apt_options[@]}" update >apt.log 2>&1 ||
-   ! apt-get "${apt_options[@]}" source --download-only "qt6-base=$deb_version" >>apt.log 2>&1; then
-    tail -5 apt.log >&2
-    say "cannot fetch the qt6-base $deb_version source"
-    exit 3
-fi
+fetch_sources "$work" "qt6-base=$deb_version" || { say "cannot fetch the qt6-base $deb_version source"; exit 3; }
 tar -xJf qt6-base_*.orig.tar.xz
 src=$(find "$work" -maxdepth 1 -type d -name 'qtbase-everywhere-src-*')
 

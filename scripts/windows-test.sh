@@ -6,12 +6,18 @@
 # (zip and installer) and runs every test under Wine through ctest, the
 # window tests with Qt's offscreen platform and the package tests on an Xvfb.
 #
+# GMP and MPFR for Windows come from scripts/windows-mpfr.sh (see there:
+# TALLYLEAF_WINDOWS_MPFR_ARCHIVE, the cache, or a build from Debian's
+# sources); without them the Windows part fails, since the engine needs them.
 # Qt for Windows comes from TALLYLEAF_WINDOWS_QT_ARCHIVE (a .tar.xz) or from
 # the cache an earlier scripts/windows-qt.sh left. With neither, the window
 # part is skipped, said so, and only the engine and tallyleaf-eval are built
 # and tested; TALLYLEAF_WINDOWS_QT_BUILD=1 builds Qt from Debian's source
 # instead (45-60 minutes on two cores, once). TALLYLEAF_REFERENCE_EVAL names
-# the Linux tallyleaf-eval whose output the packaged programs must give.
+# the Linux tallyleaf-eval whose output the packaged programs, and
+# tallyleaf-eval.exe on the generated note of functions and powers
+# (tools/math_note.cpp), must give byte for byte; without it that comparison
+# is skipped and said so.
 #
 # The Wine prefix lives in build-windows/wine and is made only once; one
 # wineserver stays up for the whole run, so a second run is quick.
@@ -28,6 +34,19 @@ elif [ -x /usr/lib/wine/wine64 ]; then
 else
     wine=$(command -v wine)
 fi
+
+# GMP and MPFR for Windows: the engine computes its functions with them, so
+# nothing for Windows can be built without them. scripts/windows-mpfr.sh
+# unpacks TALLYLEAF_WINDOWS_MPFR_ARCHIVE, takes what its cache holds, or
+# builds them from Debian's sources (about 10 minutes, once).
+status=0
+mpfr=$(bash scripts/windows-mpfr.sh) || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "Windows part FAILED: no GMP and MPFR for Windows, which the engine needs (set" \
+         "TALLYLEAF_WINDOWS_MPFR_ARCHIVE to their .tar.xz, or let scripts/windows-mpfr.sh fetch Debian's sources)" >&2
+    exit 1
+fi
+echo "GMP and MPFR for Windows: $mpfr"
 
 no_build=--no-build
 [ "${TALLYLEAF_WINDOWS_QT_BUILD:-0}" = 1 ] && no_build=
@@ -52,7 +71,7 @@ command -v ccache >/dev/null 2>&1 &&
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" "${launcher[@]}" "${qt_options[@]}" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" "${launcher[@]}" "${qt_options[@]}" -DTALLYLEAF_WINDOWS_MPFR="$mpfr" \
     -DTALLYLEAF_REFERENCE_EVAL="${TALLYLEAF_REFERENCE_EVAL:-}" \
     -DTALLYLEAF_BUILD_GUI=$gui -DTALLYLEAF_BUILD_BENCH=OFF -DTALLYLEAF_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
@@ -69,8 +88,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # The server and Wine's own background services start here, away from
 # ctest's output pipes, which they would otherwise hold open after the tests.
+# A server that an interrupted run left up for this prefix serves as well.
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1
 

@@ -19,3 +19,24 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# GMP and MPFR for Windows (scripts/windows-mpfr.sh): TALLYLEAF_WINDOWS_MPFR
+# names their folder, whose lib/pkgconfig pkg-config reads. pkg-config reads
+# no other folder but the mingw-w64 root's, so the build machine's own
+# libraries never reach a Windows program. The folder holds static libraries
+# only, so the programs need no DLL of theirs.
+set(TALLYLEAF_WINDOWS_MPFR "" CACHE PATH "GMP and MPFR for Windows, as scripts/windows-mpfr.sh provides them")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TALLYLEAF_WINDOWS_MPFR)
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${TALLYLEAF_MINGW_TRIPLE}/lib/pkgconfig)
+if(TALLYLEAF_WINDOWS_MPFR)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TALLYLEAF_WINDOWS_MPFR})
+  set(ENV{PKG_CONFIG_LIBDIR} "${TALLYLEAF_WINDOWS_MPFR}/lib/pkgconfig:$ENV{PKG_CONFIG_LIBDIR}")
+endif()
+set(ENV{PKG_CONFIG_PATH} "")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+get_property(warned GLOBAL PROPERTY TALLYLEAF_WINDOWS_MPFR_WARNED)
+if(NOT TALLYLEAF_WINDOWS_MPFR AND NOT PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE" AND NOT warned)
+  set_property(GLOBAL PROPERTY TALLYLEAF_WINDOWS_MPFR_WARNED TRUE)
+  message(WARNING "TALLYLEAF_WINDOWS_MPFR is not set: pkg-config finds no MPFR for Windows, which the engine "
+      "needs. scripts/windows-mpfr.sh provides it: -DTALLYLEAF_WINDOWS_MPFR=$(bash scripts/windows-mpfr.sh)")
+endif()

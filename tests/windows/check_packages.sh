@@ -8,6 +8,7 @@
 #              when asked; the installed tallyleaf-eval.exe gives the
 #              reference output; the uninstaller (/S) leaves no file and no
 #              registry key behind.
+#   both       carry GMP's and MPFR's notices and licence texts beside Qt's.
 #   zip        unpacked into a folder whose name has a space and non-ASCII
 #              characters, its programs run from there without any other Qt.
 # Usage: check_packages.sh installer|zip WINE PACKAGE WORK_DIR VERSION REFERENCE NOTE...
@@ -61,6 +62,27 @@ check_eval() {
     done
 }
 
+# The notices of GMP and MPFR, which both programs contain, beside Qt's:
+# each names its library's version and the Debian source it was built
+# from, next to the LGPL's and the GPL's texts; the README points at them.
+check_notices() {
+    local dir=$1 library notice
+    for library in GMP MPFR; do
+        notice="$dir/licenses/${library,,}/NOTICE.txt"
+        if grep -q "^$library [0-9][0-9.]*, " "$notice" 2>/dev/null &&
+           grep -q 'LGPL-3.0-or-later' "$notice" && grep -q '^Copyright ' "$notice" &&
+           grep -q '^https://snapshot\.debian\.org/package/' "$notice" &&
+           head -3 "$dir/licenses/${library,,}/LGPL-3.txt" 2>/dev/null | grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' &&
+           head -3 "$dir/licenses/${library,,}/GPL-3.txt" 2>/dev/null | grep -q '^ *GNU GENERAL PUBLIC LICENSE'; then
+            pass "licenses\\${library,,} holds $(head -1 "$notice" | cut -d, -f1)'s notice and licence texts"
+        else
+            fail "licenses\\${library,,} lacks $library's notice, naming its version, copyright and source, or the LGPL's and GPL's texts"
+        fi
+    done
+    grep -q 'licenses\\gmp\\NOTICE\.txt' "$dir/README.txt" && grep -q 'licenses\\mpfr\\NOTICE\.txt' "$dir/README.txt" ||
+        fail "README.txt does not point at GMP's and MPFR's notices"
+}
+
 # Starts tallyleaf.exe, waits for its window on the display and asks it to
 # close the way Windows does (WM_CLOSE).
 check_window() {
@@ -101,7 +123,7 @@ if [ "$what" = installer ]; then
     fi
     dir="$drive_c/Program Files/Tallyleaf"
     for file in tallyleaf.exe tallyleaf-eval.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
-                libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll README.txt licenses/qt/LGPL-3.txt licenses/GPL-3.0-or-later.txt licenses/DejaVu-Sans.txt licenses/Roboto-Medium.txt licenses/Material-Icons.txt Uninstall.exe; do
+                libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll README.txt licenses/qt/LGPL-3.txt licenses/gmp/NOTICE.txt licenses/mpfr/NOTICE.txt licenses/GPL-3.0-or-later.txt licenses/DejaVu-Sans.txt licenses/Roboto-Medium.txt licenses/Material-Icons.txt Uninstall.exe; do
         [ -f "$dir/$file" ] || fail "the installer put no $file into C:\\Program Files\\Tallyleaf"
     done
     [ -z "$(find "$dir" -name 'Qt6Test*')" ] || fail "the installer carries Qt's test library"
@@ -129,6 +151,7 @@ if [ "$what" = installer ]; then
         fail ".note is '$type', opened by '$open'"
     fi
 
+    check_notices "$dir"
     check_eval "$dir/tallyleaf-eval.exe" "$dir"
     check_window "$dir/tallyleaf.exe"
 
@@ -152,6 +175,7 @@ else
     extra=$(cd "$dir" && find . -type f | sort | grep -Ev '^\./(tallyleaf(-eval)?\.exe|Qt6(Core|Gui|Widgets)\.dll|lib(stdc\+\+-6|gcc_s_seh-1|winpthread-1)\.dll|platforms/qwindows\.dll|README\.txt|licenses/.*)$')
     [ -z "$extra" ] && pass "the zip holds only the programs, the DLLs they load, licences and README" ||
         fail "the zip holds more: $extra"
+    check_notices "$dir"
     check_eval "$dir/tallyleaf-eval.exe" "$dir"
     check_window "$dir/tallyleaf.exe"
 fi
