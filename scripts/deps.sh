@@ -16,6 +16,8 @@ packages=(
     # the Windows part: the icon (.ico), the installer, the window checks
     # under Wine on an Xvfb, the portable zip, the Qt for Windows archive
     imagemagick nsis xdotool x11-utils unzip xz-utils
+    # a window manager, for the keyboard focus after the file dialogs
+    openbox
 )
 
 missing=()

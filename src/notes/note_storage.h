@@ -33,7 +33,8 @@ public:
     virtual std::optional<StorageError> writeFile(const QString &path, const QByteArray &bytes) = 0;
 };
 
-/// The platform's native dialogs and real files (QFileDialog, QFile, QSaveFile).
+/// The platform's native dialogs and real files (QFileDialog, or the system's own
+/// dialogs on Windows; QFile, QSaveFile).
 class QtNoteStorage : public NoteStorage {
 public:
     std::optional<QString> chooseFileToOpen(QWidget *parent) override;
