@@ -87,7 +87,8 @@ fi
 # The server and Wine's own background services start here, away from
 # ctest's output pipes, which they would otherwise hold open after the tests.
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+# One already up for this prefix (an earlier run still ending) serves as well.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1
 
