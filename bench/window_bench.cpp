@@ -11,6 +11,10 @@
 //   tallyleaf-window-bench [--quick] [--lines N] [--keystrokes K]
 //   tallyleaf-window-bench --long-line KB [--long-line KB ...] [--keystrokes K]
 //   tallyleaf-window-bench --startup
+//
+// Every run is offscreen unless `-platform NAME` says otherwise (the measuring
+// children get it too); under Wine, which passes on no QT_ variable, that is
+// the only way to name another platform.
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -24,7 +28,9 @@
 #include <QTextLayout>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <psapi.h>
 #else
@@ -542,6 +548,8 @@ struct Options {
     bool names = false;
     int timeoutSeconds = 900;
     std::string child;
+    /// Qt's platform, given to each measuring child; empty for offscreen.
+    QString platform;
     int childLines = 0;
     int childKilobytes = 0;
 };
@@ -550,13 +558,15 @@ void usage(const char *program)
 {
     std::fprintf(stderr,
                  "usage: %s [--quick] [--lines N] [--names] [--keystrokes K] [--long-line KB]... [--timeout S] [--startup]\n"
+                 "          [-platform NAME]\n"
                  "  --lines N       one note length instead of 1,000, 100,000 and 1,000,000 lines\n"
                  "  --quick         1,000 and 100,000 lines only\n"
                  "  --names         a note in which every line assigns a name of its own\n"
                  "  --keystrokes K  pairs of \"7\" and Backspace per edit position (20; 3 for long lines)\n"
                  "  --long-line KB  load and keystrokes on a note of one line of KB KiB\n"
                  "  --timeout S     give up on one program and length after S seconds (900)\n"
-                 "  --startup       time from start to the first shown window\n",
+                 "  --startup       time from start to the first shown window\n"
+                 "  -platform NAME  Qt's platform for the windows (offscreen)\n",
                  program);
 }
 
@@ -580,6 +590,8 @@ bool parse(int argc, char *argv[], Options &options)
             options.startup = true;
         else if (is("--names"))
             options.names = true;
+        else if (is("-platform") && hasValue)
+            options.platform = QString::fromLocal8Bit(argv[++i]);
         else if (is("--child") && hasValue)
             options.child = argv[++i];
         else if (is("--child-lines") && hasValue)
@@ -596,10 +608,14 @@ int runParent(const Options &options)
 {
     using tallyleaf::bench::Figures;
     QStringList pairs {QStringLiteral("--keystrokes"), QString::number(options.pairs)};
+    if (!options.platform.isEmpty())
+        pairs << QStringLiteral("-platform") << options.platform;
     if (options.names)
         pairs << QStringLiteral("--names");
     if (!options.longLines.empty()) {
-        const QStringList longPairs {QStringLiteral("--keystrokes"), QString::number(options.pairsGiven ? options.pairs : 3)};
+        QStringList longPairs {QStringLiteral("--keystrokes"), QString::number(options.pairsGiven ? options.pairs : 3)};
+        if (!options.platform.isEmpty())
+            longPairs << QStringLiteral("-platform") << options.platform;
         std::vector<tallyleaf::bench::LongLineRow> rows;
         for (int kilobytes : options.longLines) {
             tallyleaf::bench::LongLineRow row {kilobytes, {}, {}, {}};

@@ -105,6 +105,10 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME GPL-3.0-or-later.txt)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/licenses/ DESTINATION licenses)
 configure_file(${PROJECT_SOURCE_DIR}/data/windows/README.txt.in ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY NEWLINE_STYLE CRLF)
+# The installer's licence page: Tallyleaf's licence and Qt's, then the GPL.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE TALLYLEAF_GPL_TEXT)
+configure_file(${PROJECT_SOURCE_DIR}/data/windows/LICENSE.txt.in ${PROJECT_BINARY_DIR}/windows/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/windows/LICENSE.txt)
 install(FILES ${PROJECT_BINARY_DIR}/windows/README.txt DESTINATION .)
 
 set(CPACK_PACKAGE_NAME tallyleaf)
@@ -130,9 +134,16 @@ if(TARGET tallyleaf)
     message(STATUS "makensis not found (Debian package nsis): no Windows installer")
   endif()
   set(CPACK_NSIS_EXECUTABLE ${TALLYLEAF_MAKENSIS})
-  # The installer's title and the Start menu folder.
-  set(CPACK_NSIS_PACKAGE_NAME "Tallyleaf")
+  # The installer's title, with the version; the Start menu folder and the
+  # installed programs entry without it.
+  set(CPACK_NSIS_PACKAGE_NAME "Tallyleaf ${PROJECT_VERSION}")
   set(CPACK_NSIS_DISPLAY_NAME "Tallyleaf")
+  # The last page offers to start the program.
+  set(CPACK_NSIS_MUI_FINISHPAGE_RUN tallyleaf.exe)
+  set(CPACK_NSIS_DEFINES [=[
+  !define MUI_STARTMENUPAGE_DEFAULTFOLDER "Tallyleaf"
+  !define MUI_FINISHPAGE_RUN_TEXT "&Run Tallyleaf"
+]=])
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_MODIFY_PATH OFF)

@@ -22,6 +22,8 @@ packages=(
     unicode-data
     # GMP and MPFR for Windows, built from Debian's sources by scripts/windows-mpfr.sh
     m4 make
+    # a window manager, for the keyboard focus after the file dialogs
+    openbox
 )
 
 missing=()

@@ -21,8 +21,17 @@
 #
 # The Wine prefix lives in build-windows/wine and is made only once; one
 # wineserver stays up for the whole run, so a second run is quick.
+#
+#   scripts/windows-test.sh --window-bench [ARGUMENT...]
+# builds only the window bench (bench/window_bench.cpp) and runs it under Wine
+# with the ARGUMENTs (say --quick), offscreen unless they name a -platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench=
+if [ "${1:-}" = --window-bench ]; then
+    bench=1
+    shift
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build-windows
 started=$(date +%s)
@@ -65,6 +74,10 @@ elif [ "$status" -eq 3 ]; then
 else
     exit "$status"
 fi
+if [ -n "$bench" ] && [ "$gui" = OFF ]; then
+    echo "the window bench needs Qt for Windows" >&2
+    exit 3
+fi
 launcher=()
 command -v ccache >/dev/null 2>&1 &&
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -73,8 +86,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" "${launcher[@]}" "${qt_options[@]}" -DTALLYLEAF_WINDOWS_MPFR="$mpfr" \
     -DTALLYLEAF_REFERENCE_EVAL="${TALLYLEAF_REFERENCE_EVAL:-}" \
-    -DTALLYLEAF_BUILD_GUI=$gui -DTALLYLEAF_BUILD_BENCH=OFF -DTALLYLEAF_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+    -DTALLYLEAF_BUILD_GUI=$gui -DTALLYLEAF_BUILD_BENCH=ON -DTALLYLEAF_BUILD_TESTS=ON >/dev/null
+if [ -n "$bench" ]; then
+    cmake --build "$build" -j "$jobs" --target tallyleaf-window-bench
+else
+    cmake --build "$build" -j "$jobs"
+fi
 built=$(date +%s)
 
 export WINEPREFIX="$PWD/$build/wine"
@@ -93,6 +110,12 @@ mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot </dev/null >/dev/null 2>&1
+
+if [ -n "$bench" ]; then
+    # The bench and the children it starts find Qt's DLLs through WINEPATH.
+    WINEPATH="$qt/bin" "$wine" "$build/bench/tallyleaf-window-bench.exe" "$@"
+    exit
+fi
 
 if [ "$gui" = ON ]; then
     echo "making the Windows packages"

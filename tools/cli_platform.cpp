@@ -2,10 +2,12 @@
 #include "cli_platform.h"
 
 #include "console/console_text.h"
+#include "console_input.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -48,6 +50,49 @@ std::string systemMessage(DWORD code)
     std::string message = toUtf8(text);
     LocalFree(buffer);
     return message;
+}
+
+/// Standard input when it is a console: typed text arrives as UTF-16 whatever
+/// the console's code page, and leaves here as UTF-8.
+struct ConsoleReader {
+    HANDLE handle = nullptr;
+    ConsoleInput input;
+    std::string pending;
+};
+
+/// The console reader when `file` is standard input and a console; null for
+/// a file, a pipe or a redirection, whose bytes pass through as they are.
+ConsoleReader *consoleReader(std::FILE *file)
+{
+    static ConsoleReader reader;
+    static const bool isConsole = [] {
+        DWORD mode = 0;
+        reader.handle = GetStdHandle(STD_INPUT_HANDLE);
+        return reader.handle != nullptr && reader.handle != INVALID_HANDLE_VALUE &&
+               GetConsoleMode(reader.handle, &mode) != 0;
+    }();
+    return file == stdin && isConsole ? &reader : nullptr;
+}
+
+long long readConsole(ConsoleReader &reader, char *buffer, std::size_t size, std::string &reason)
+{
+    while (reader.pending.empty() && !reader.input.ended()) {
+        wchar_t units[4096];
+        DWORD got = 0;
+        if (!ReadConsoleW(reader.handle, units, DWORD(std::size(units)), &got, nullptr)) {
+            reason = systemMessage(GetLastError());
+            return -1;
+        }
+        if (got == 0) {
+            reader.pending += reader.input.finish();
+            break;
+        }
+        reader.pending += reader.input.take(std::u16string_view(reinterpret_cast<const char16_t *>(units), got));
+    }
+    const std::size_t count = std::min(size, reader.pending.size());
+    std::memcpy(buffer, reader.pending.data(), count);
+    reader.pending.erase(0, count);
+    return static_cast<long long>(count);
 }
 
 } // namespace
@@ -97,8 +142,10 @@ std::FILE *openForReading(const std::string &path, std::string &reason)
 
 long long readSome(std::FILE *file, char *buffer, std::size_t size, std::string &reason)
 {
-    // _read asks ReadFile once, which returns what a pipe holds or a line
-    // from the console; in binary mode the bytes come through unchanged.
+    if (ConsoleReader *reader = consoleReader(file))
+        return readConsole(*reader, buffer, size, reason);
+    // _read asks ReadFile once, which returns what a pipe holds; in binary
+    // mode the bytes come through unchanged.
     clearStreamError();
     const unsigned count = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
     const int got = _read(_fileno(file), buffer, count);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/note_results.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -14,9 +16,9 @@ namespace tallyleaf {
 
 namespace {
 
-// How long after the evaluation of the lines in view the background slices
-// start, so that the paint that shows the change is not kept waiting.
-constexpr int FirstSliceDelayMillis = 5;
+// Posted after a pass at low priority, behind the request to repaint the
+// window that the change queued: the slices start once the change is shown.
+const QEvent::Type StartSlicesEvent = QEvent::Type(QEvent::registerEventType());
 
 std::u16string_view view(const QString &text)
 {
@@ -158,16 +160,30 @@ void NoteResults::evaluateNow()
     m_passTimer->stop();
     evaluateThrough(m_lastVisibleLine ? m_lastVisibleLine() : 0);
     ++m_evaluationCount;
-    // The frame that shows the change comes first: the slices begin a moment
-    // later, and then follow one another whenever the event loop is free.
-    if (m_evaluator.lineCount() < size_t(m_document->blockCount()))
-        m_sliceTimer->start(FirstSliceDelayMillis);
+    // The frame that shows the change comes first: the slices begin after
+    // it, and then follow one another whenever the event loop is free. No
+    // timer waits for that: Windows makes every timer of a few milliseconds a
+    // system timer of its own, a cost on each key.
+    if (!resultsComplete() && !m_startPosted) {
+        m_startPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(StartSlicesEvent), Qt::LowEventPriority);
+    }
     emit evaluated();
+}
+
+bool NoteResults::event(QEvent *event)
+{
+    if (event->type() != StartSlicesEvent)
+        return QObject::event(event);
+    m_startPosted = false;
+    // A change since the pass leaves a pass to come, which posts again.
+    if (!m_passTimer->isActive() && !resultsComplete())
+        m_sliceTimer->start();
+    return true;
 }
 
 void NoteResults::runSlice()
 {
-    m_sliceTimer->setInterval(0);
     QElapsedTimer clock;
     clock.start();
     constexpr qint64 SliceNanos = qint64(SliceMillis) * 1'000'000;

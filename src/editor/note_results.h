@@ -93,6 +93,9 @@ signals:
     /// Emitted after each pass, when the lines in view are up to date.
     void evaluated();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void documentChanged(int position);
     void runSlice();
@@ -111,6 +114,7 @@ private:
     int m_evaluationCount = 0;
     SliceCost m_sliceCost;
     bool m_inSlice = false;
+    bool m_startPosted = false;
 
     // The block of the next line to evaluate, `m_readLine`, so that each line
     // costs no lookup of its block by number. Any change of the document

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notes/note_storage.h"
+#include "notes/windows_file_dialog.h"
 
 #include "notes/file_replace.h"
 
@@ -118,8 +119,12 @@ std::variant<QByteArray, StorageError> readRegularFile(const QString &path)
 
 std::optional<QString> QtNoteStorage::chooseFileToOpen(QWidget *parent)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                      QStringLiteral("Text files (*.txt *.md *.note)"));
+    const QString filterName = QStringLiteral("Text files");
+    const QString patterns = QStringLiteral("*.txt *.md *.note");
+    if (windowsfiledialog::available())
+        return windowsfiledialog::chooseFileToOpen(parent, filterName, patterns);
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QString(), QString(), filterName + QStringLiteral(" (") + patterns + u')');
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -127,6 +132,8 @@ std::optional<QString> QtNoteStorage::chooseFileToOpen(QWidget *parent)
 
 std::optional<QString> QtNoteStorage::chooseSaveLocation(QWidget *parent, const QString &suggestedName)
 {
+    if (windowsfiledialog::available())
+        return windowsfiledialog::chooseSaveLocation(parent, suggestedName);
     // A bare file name as the start "directory" only suggests the name: the
     // dialog opens wherever it likes and nothing is appended to the answer.
     const QString path = QFileDialog::getSaveFileName(parent, QString(), suggestedName);

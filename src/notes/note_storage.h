@@ -35,8 +35,8 @@ public:
     virtual std::optional<StorageError> writeFile(const QString &path, const QByteArray &bytes) = 0;
 };
 
-/// The platform's native dialogs and real files (QFileDialog, QFile, and
-/// QSaveFile on Windows).
+/// The platform's native dialogs and real files (QFileDialog, or the system's own
+/// dialogs on Windows; QFile, and QSaveFile on Windows).
 class QtNoteStorage : public NoteStorage {
 public:
     std::optional<QString> chooseFileToOpen(QWidget *parent) override;

@@ -655,6 +655,8 @@ TEST_F(TallyleafEval, StandardInputKeepsCarriageReturns)
         "1+1\r",
         "a = 2\r\r\n\r\na*3",
         "Caf\xC3\xA9: 2+2\r\n// c\r\nsum: $1 * 2\r\n",
+        // Ctrl+Z ends only what is typed into a console; redirected, it is a byte.
+        "1+1\r\n\x1A\r\n2+2\r\n",
     };
     for (const std::string_view note : notes) {
         const fs::path path = write("crlf.note", note);

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -130,6 +131,25 @@ QImage onScreen(QWidget *widget)
         ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
         .toImage();
 }
+
+/// Notes how many lines the background slices had evaluated at the first
+/// paint of a widget.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget *widget, tallyleaf::NoteResults *results) : m_results(results) { widget->installEventFilter(this); }
+    qint64 slicedLines = -1;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && slicedLines < 0)
+            slicedLines = m_results->sliceCost().lines;
+        return false;
+    }
+
+private:
+    tallyleaf::NoteResults *m_results;
+};
 
 } // namespace
 
@@ -436,6 +456,31 @@ private slots:
         const QImage shown = onScreen(page->resultsColumn());
         QVERIFY(!shown.isNull());
         QCOMPARE(shown, onScreen(fresh->resultsColumn()));
+    }
+
+    // A key on a long note: the results in view are painted before any
+    // background slice runs, and no timer waits on the way. Windows makes
+    // every timer of a few milliseconds a system timer of its own.
+    void theSlicesFollowThePaintWithoutAWait()
+    {
+        NoteMaker maker(5);
+        auto page = makePage(maker.lines(20000, 20000));
+        QTRY_VERIFY(page->resultsComplete());
+        placeCursor(*page, blockEnd(*page, 1));
+        tallyleaf::NoteResults *results = page->noteResults();
+        results->resetSliceCost();
+        FirstPaint paint(page->resultsColumn(), results);
+        page->insert(QStringLiteral("7"));
+        const QList<QTimer *> timers = results->findChildren<QTimer *>();
+        for (int turns = 0; turns < 100000 && !page->resultsComplete(); ++turns) {
+            QCoreApplication::processEvents();
+            for (const QTimer *timer : timers)
+                QVERIFY(!timer->isActive() || timer->interval() == 0);
+        }
+        QVERIFY(page->resultsComplete());
+        QCOMPARE(paint.slicedLines, 0);
+        QVERIFY(results->sliceCost().lines > 0);
+        QVERIFY(matchesFreshEvaluation(*page, QStringLiteral("after the key")));
     }
 
     void theRestCompletesWhileIdle()

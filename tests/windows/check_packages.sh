@@ -7,7 +7,9 @@
 #              there; the installed tallyleaf.exe shows its window and closes
 #              when asked; the installed tallyleaf-eval.exe gives the
 #              reference output; the uninstaller (/S) leaves no file and no
-#              registry key behind.
+#              registry key behind. Before that, the installer's own window
+#              is named with the version, and the script CPack made for it
+#              shows Tallyleaf's licence and offers to run Tallyleaf at the end.
 #   both       carry GMP's and MPFR's notices and licence texts beside Qt's.
 #   zip        unpacked into a folder whose name has a space and non-ASCII
 #              characters, its programs run from there without any other Qt.
@@ -29,7 +31,9 @@ pass() { echo "ok: $*"; }
 # A prefix of its own, made once, so the rest of the tests never see what
 # the packages do; names outside ASCII need a UTF-8 locale.
 export WINEPREFIX="$work/wine-$what" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's menu builder would copy the Start menu into the desktop's own menus,
+# outside the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WINEPATH
 mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
@@ -111,10 +115,60 @@ check_window() {
 # cache of compiled setup files (windows/inf/*.pnf), which Wine writes the
 # first time any program reads one, such as the window started below.
 listing() { (cd "$drive_c" && find . -path '*/Temp' -prune -o -path './windows/inf/*.pnf' -prune -o -print | sort); }
+# The keys and values of the machine's and the user's software, where an
+# installer writes, as text. The files on drive C: are not enough: Wine keeps
+# the registry outside it, in the prefix's *.reg files. Software\Wine is
+# Wine's own record of what it did, which no Windows program writes.
+registry() {
+    local hive
+    for hive in 'HKLM\Software' 'HKCU\Software'; do
+        run reg export "$hive" "$work/hive.reg" /y >/dev/null
+        iconv -f UTF-16LE -t UTF-8 "$work/hive.reg" | tr -d '\r' |
+            awk '/^\[/ { wine = index($0, "\\Software\\Wine]") || index($0, "\\Software\\Wine\\") } !wine'
+    done
+    rm -f "$work/hive.reg"
+}
 reg_value() { run reg query "$1" /v "$2" | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
+
+# The installer's pages, from the script CPack made for it beside the package:
+# the licence page's text, the title and the last page's choice to run the
+# program; then the installer's window itself, which is closed unused.
+check_pages() {
+    local script licence window pid
+    script="$(dirname "$package")/_CPack_Packages/win64/NSIS/project.nsi"
+    if [ ! -f "$script" ]; then
+        fail "no installer script $script"
+        return
+    fi
+    licence=$(sed -n 's/.*MUI_PAGE_LICENSE "\(.*\)".*/\1/p' "$script")
+    if [ -f "$licence" ] && grep -q 'GPL-3.0-or-later' "$licence" && grep -q 'LGPL-3.0' "$licence" &&
+       grep -q 'GNU GENERAL PUBLIC LICENSE' "$licence" && ! grep -q 'No license provided' "$licence"; then
+        pass "the licence page shows Tallyleaf's licence and Qt's"
+    else
+        fail "the licence page shows '$licence': $(head -3 "$licence" 2>/dev/null)"
+    fi
+    grep -q "^ *Name \"Tallyleaf $version\"" "$script" && pass "the installer is named Tallyleaf $version" ||
+        fail "the installer's name is $(grep '^ *Name ' "$script")"
+    if grep -q '^!define MUI_FINISHPAGE_RUN ".*tallyleaf\.exe"' "$script" &&
+       grep -q 'MUI_FINISHPAGE_RUN_TEXT "&\?Run Tallyleaf"' "$script"; then
+        pass "the last page offers to run Tallyleaf"
+    else
+        fail "the last page offers no \"Run Tallyleaf\""
+    fi
+    "$wine" "$(winepath -w "$package" 2>/dev/null)" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    window=$(timeout 90 xdotool search --sync --onlyvisible --name "^Tallyleaf $version Setup\$" 2>/dev/null | head -1)
+    [ -n "$window" ] && pass "the installer's window is \"$(xdotool getwindowname "$window")\"" ||
+        fail "no installer window named \"Tallyleaf $version Setup\" within 90 s"
+    run taskkill /f /im "$(basename "$package")" >/dev/null
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
 
 if [ "$what" = installer ]; then
     listing > "$work/before.txt"
+    registry > "$work/registry-before.txt"
+    check_pages
     uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallyleaf'
     if run "$(winepath -w "$package" 2>/dev/null)" /S; then
         pass "the installer ran silently"
@@ -165,6 +219,10 @@ if [ "$what" = installer ]; then
         fail "after uninstalling, drive C: differs:"$'\n'"$left"
     run reg query "$uninstall_key" >/dev/null && fail "the installed programs entry is still there"
     run reg query 'HKCR\Tallyleaf.Note' >/dev/null && fail "the .note file type is still there"
+    registry > "$work/registry-after.txt"
+    left=$(diff "$work/registry-before.txt" "$work/registry-after.txt")
+    [ -z "$left" ] && pass "the uninstaller left no registry key or value behind" ||
+        fail "after uninstalling, the registry differs:"$'\n'"$(echo "$left" | head -40)"
 else
     folder="$work/Tallyleaf Zählwerk Ω"
     rm -rf "$folder"
