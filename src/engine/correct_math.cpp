@@ -7,6 +7,7 @@
 #include "engine/correct_math_detail.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,7 @@ struct QuickSteps {
     Approx (*sin)(double) noexcept;
     Approx (*cos)(double) noexcept;
     Approx (*tan)(double) noexcept;
+    bool (*logFirst)(double, double &) noexcept;
     Approx (*log)(double) noexcept;
     Approx (*pow)(double, double) noexcept;
 };
@@ -34,11 +36,11 @@ const QuickSteps &quick() noexcept
     // object's constructor finds them too.
     static const QuickSteps steps =
         (__builtin_cpu_init(), __builtin_cpu_supports("fma"))
-            ? QuickSteps{withFma::sinApprox, withFma::cosApprox, withFma::tanApprox, withFma::logApprox,
-                         withFma::powApprox}
-            : QuickSteps{sinApprox, cosApprox, tanApprox, logApprox, powApprox};
+            ? QuickSteps{withFma::sinApprox, withFma::cosApprox, withFma::tanApprox, withFma::logFirstRounded,
+                         withFma::logApprox, withFma::powApprox}
+            : QuickSteps{sinApprox, cosApprox, tanApprox, logFirstRounded, logApprox, powApprox};
 #else
-    static const QuickSteps steps{sinApprox, cosApprox, tanApprox, logApprox, powApprox};
+    static const QuickSteps steps{sinApprox, cosApprox, tanApprox, logFirstRounded, logApprox, powApprox};
 #endif
     return steps;
 }
@@ -169,6 +171,13 @@ double correctTan(double x) noexcept
 
 double correctLog(double x) noexcept
 {
+    // Positive normal numbers first: the first step takes them all.
+    constexpr std::uint64_t smallest = std::uint64_t{1} << 52;
+    if (std::bit_cast<std::uint64_t>(x) - smallest < (std::uint64_t{2046} << 52)) {
+        double out;
+        if (quick().logFirst(x, out))
+            return out;
+    }
     if (!(x > 0.0))
         return x == 0.0 ? -Infinity : NaN; // NaN for x < 0 and NaN
     if (x == Infinity)

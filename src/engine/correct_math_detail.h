@@ -62,6 +62,23 @@ struct DD {
     double lo;
 };
 
+/// x = 2^k (1 + fraction 2^-52), for a finite x > 0, subnormals included.
+struct Decomposed {
+    int k;
+    std::uint64_t fraction;
+};
+
+inline Decomposed decompose(double x) noexcept
+{
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    int k = 0;
+    if (bits < (std::uint64_t{1} << 52)) { // subnormal: scale it up exactly
+        bits = std::bit_cast<std::uint64_t>(x * 0x1p64);
+        k = -64;
+    }
+    return {k + static_cast<int>(bits >> 52) - 1023, bits & ((std::uint64_t{1} << 52) - 1)};
+}
+
 inline namespace TALLYLEAF_QUICK_STEP {
 
 // The quick steps, for finite arguments past the cases that the public
@@ -69,9 +86,13 @@ inline namespace TALLYLEAF_QUICK_STEP {
 // at least 2^-27; ln takes x > 0, not 1 nor infinite; pow takes a finite
 // x > 0, not 1, and a finite y != 0. An exponent under -1021 asks for
 // rounding to the spacing of the smallest doubles (see correct_math.cpp).
+// logFirstApprox, cheaper and less precise, is tried before logApprox;
+// logFirstRounded is it with the rounding test.
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
+Approx logFirstApprox(double x) noexcept;
+bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
 Approx powApprox(double x, double y) noexcept;
 
@@ -146,6 +167,8 @@ namespace withFma {
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
+Approx logFirstApprox(double x) noexcept;
+bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
 Approx powApprox(double x, double y) noexcept;
 } // namespace withFma

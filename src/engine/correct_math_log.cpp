@@ -45,14 +45,7 @@ DD square(DD a) noexcept
 /// ln x for a finite x > 0.
 Logarithm logarithm(double x) noexcept
 {
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    int k = 0;
-    if (bits < (std::uint64_t{1} << 52)) { // subnormal: scale it up exactly
-        bits = std::bit_cast<std::uint64_t>(x * 0x1p64);
-        k = -64;
-    }
-    k += static_cast<int>(bits >> 52) - 1023;
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    auto [k, fraction] = decompose(x);
     const int i = static_cast<int>((fraction + (std::uint64_t{1} << 44)) >> 45);
     if (i >= HalveFrom)
         ++k;
