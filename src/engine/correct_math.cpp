@@ -26,6 +26,7 @@ struct QuickSteps {
     Approx (*tan)(double) noexcept;
     bool (*logFirst)(double, double &) noexcept;
     Approx (*log)(double) noexcept;
+    Approx (*powFirst)(double, double) noexcept;
     Approx (*pow)(double, double) noexcept;
 };
 
@@ -37,10 +38,11 @@ const QuickSteps &quick() noexcept
     static const QuickSteps steps =
         (__builtin_cpu_init(), __builtin_cpu_supports("fma"))
             ? QuickSteps{withFma::sinApprox, withFma::cosApprox, withFma::tanApprox, withFma::logFirstRounded,
-                         withFma::logApprox, withFma::powApprox}
-            : QuickSteps{sinApprox, cosApprox, tanApprox, logFirstRounded, logApprox, powApprox};
+                         withFma::logApprox, withFma::powFirstApprox, withFma::powApprox}
+            : QuickSteps{sinApprox, cosApprox, tanApprox, logFirstRounded, logApprox, powFirstApprox, powApprox};
 #else
-    static const QuickSteps steps{sinApprox, cosApprox, tanApprox, logFirstRounded, logApprox, powApprox};
+    static const QuickSteps steps{sinApprox,       cosApprox,      tanApprox, logFirstRounded,
+                                  logApprox,       powFirstApprox, powApprox};
 #endif
     return steps;
 }
@@ -202,7 +204,7 @@ double correctPow(double x, double y) noexcept
     if (ax == 1.0)
         return sign; // -1 to an integer power
     double out;
-    if (rounded(quick().pow(ax, y), out) || integerPower(ax, y, out))
+    if (rounded(quick().powFirst(ax, y), out) || rounded(quick().pow(ax, y), out) || integerPower(ax, y, out))
         return sign * out;
     fallbacks.fetch_add(1, std::memory_order_relaxed);
     return sign * exactPow(ax, y);

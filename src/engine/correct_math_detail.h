@@ -87,13 +87,15 @@ inline namespace TALLYLEAF_QUICK_STEP {
 // x > 0, not 1, and a finite y != 0. An exponent under -1021 asks for
 // rounding to the spacing of the smallest doubles (see correct_math.cpp).
 // logFirstApprox, cheaper and less precise, is tried before logApprox;
-// logFirstRounded is it with the rounding test.
+// logFirstRounded is it with the rounding test; powFirstApprox, built on
+// logFirstApprox, is tried before powApprox.
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
 Approx logFirstApprox(double x) noexcept;
 bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
+Approx powFirstApprox(double x, double y) noexcept;
 Approx powApprox(double x, double y) noexcept;
 
 /// x^y for x > 0 and y an integer from 1 to 128 (or a half from 0.5 to
@@ -170,6 +172,7 @@ Approx tanApprox(double ax) noexcept;
 Approx logFirstApprox(double x) noexcept;
 bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
+Approx powFirstApprox(double x, double y) noexcept;
 Approx powApprox(double x, double y) noexcept;
 } // namespace withFma
 #endif

@@ -16,7 +16,9 @@
 // table, e^w = 1 + w + w^2/2 in double-double plus w^3 (1/6 + ... + w^4/5040)
 // in double (the rest is under 2^-83, the double roundings under 2^-79).
 // With the table and the products: within 2^-76 of e^z, and e^z within
-// 1.01 times z's error of x^y.
+// 1.01 times z's error of x^y. powFirstApprox, tried first, takes ln x from
+// the first step of ln (correct_math_log_first.cpp), normalized by
+// fastTwoSum (exact: |lo| < |hi| there), with that step's bound as its error.
 #include "engine/correct_math_detail.h"
 #include "engine/correct_math_log_tables.h"
 
@@ -72,6 +74,8 @@ Logarithm logarithm(double x) noexcept
     return {v, error};
 }
 
+Approx powFromLog(const Logarithm &l, double y) noexcept;
+
 } // namespace
 
 Approx logApprox(double x) noexcept
@@ -82,7 +86,20 @@ Approx logApprox(double x) noexcept
 
 Approx powApprox(double x, double y) noexcept
 {
-    const Logarithm l = logarithm(x);
+    return powFromLog(logarithm(x), y);
+}
+
+Approx powFirstApprox(double x, double y) noexcept
+{
+    const Approx a = logFirstApprox(x);
+    return powFromLog({fastTwoSum(a.hi, a.lo), a.bound}, y);
+}
+
+namespace {
+
+/// x^y from l = ln x, for powApprox's x and y.
+Approx powFromLog(const Logarithm &l, double y) noexcept
+{
     const double zh = y * l.value.hi;
     // Past either end the result is settled: over 710 (with an error far
     // under 0.1), x^y > 2^1024; under -746, x^y < 2^-1076, which rounds to 0.
@@ -111,6 +128,8 @@ Approx powApprox(double x, double y) noexcept
     const int exponent = j >> 7; // floor(j / 128)
     return {power.hi, power.lo, std::fabs(power.hi) * (zError * 1.01 + 0x1p-76), exponent, true};
 }
+
+} // namespace
 
 bool integerPower(double x, double y, double &out) noexcept
 {

@@ -75,13 +75,13 @@ template <Approx (*F)(double)> Approx logApprox(double x, double)
     return x > 0.0 && x != 1.0 && std::isfinite(x) ? F(x) : Approx{};
 }
 
-Approx powApprox(double x, double y)
+template <Approx (*F)(double, double)> Approx powApprox(double x, double y)
 {
     const double ax = std::fabs(x);
     const bool signOk = x > 0.0 || std::trunc(y) == y;
     if (!(ax > 0.0 && ax != 1.0 && std::isfinite(ax) && std::isfinite(y) && y != 0.0 && signOk))
         return {};
-    return math_detail::powApprox(ax, y);
+    return F(ax, y);
 }
 
 const std::vector<Function> &functions()
@@ -95,7 +95,8 @@ const std::vector<Function> &functions()
          exactUnary<mpfr_tan>, test::angleKinds()},
         {"ln", [](double x, double) { return correctLog(x); }, logApprox<math_detail::logApprox>, exactUnary<mpfr_log>,
          test::logKinds(), logApprox<math_detail::logFirstApprox>},
-        {"pow", correctPow, powApprox, exactPower, test::powerKinds()},
+        {"pow", correctPow, powApprox<math_detail::powApprox>, exactPower, test::powerKinds(),
+         powApprox<math_detail::powFirstApprox>},
     };
     return list;
 }
@@ -215,8 +216,10 @@ TEST(CorrectMath, FusedMultiplyAddStepsGiveTheSameBits)
             double x = 0.0, y = 0.0;
             kind.draw(random, x, y);
             const double ax = std::fabs(x);
-            if (ax > 0.0 && ax != 1.0 && std::isfinite(ax) && y != 0.0)
+            if (ax > 0.0 && ax != 1.0 && std::isfinite(ax) && y != 0.0) {
+                differences += !sameApprox(fma::powFirstApprox(ax, y), portable::powFirstApprox(ax, y));
                 differences += !sameApprox(fma::powApprox(ax, y), portable::powApprox(ax, y));
+            }
         }
     }
     EXPECT_EQ(differences, 0u);
