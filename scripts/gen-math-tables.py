@@ -211,6 +211,14 @@ w("/// ln 2 to a multiple of 2^-43, so that k times it is exact for |k| < 2^11,"
 w("/// and the nearest double to the rest.")
 ln2_hi = float(mpmath.nint(mpmath.log(2) * mpf(2) ** 43) / mpf(2) ** 43)
 w("inline constexpr Pair FirstLn2 = {%s, %s};" % (hexd(ln2_hi), hexd(float(mpmath.log(2) - mpf(ln2_hi)))))
+w("/// ln(2)/128 to a multiple of 2^-42 (35 bits, so that j times it is exact")
+w("/// for |j| < 2^18), and the nearest double to the rest.")
+l128_hi = float(mpmath.nint(mpmath.log(2) / 128 * mpf(2) ** 42) / mpf(2) ** 42)
+assert abs(mpf(l128_hi) * 2 ** 42) < 2 ** 35
+w("inline constexpr Pair FirstLn2Over128 = {%s, %s};" % (hexd(l128_hi), hexd(float(mpmath.log(2) / 128 - mpf(l128_hi)))))
+w("/// 1/n! for exp from n = 2 to 6, nearest doubles.")
+w("inline constexpr double FirstExpTail[5] = {%s};" % ", ".join(
+    hexd(float(1 / mpmath.factorial(n))) for n in range(2, 7)))
 w("/// (-1)^(n+1)/n for ln(1 + r) from n = 3 to 9, nearest doubles.")
 w("inline constexpr double FirstLog1pTail[7] = {%s};" % ", ".join(
     hexd(float(mpf((-1) ** (n + 1)) / n)) for n in range(3, 10)))

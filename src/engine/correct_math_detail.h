@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tallyleaf::math_detail {
 
@@ -152,6 +153,33 @@ inline DD add(DD a, DD b) noexcept
 {
     const DD s = twoSum(a.hi, b.hi);
     return fastTwoSum(s.hi, s.lo + (a.lo + b.lo));
+}
+
+/// A logarithm and its absolute error.
+struct Logarithm {
+    DD value;
+    double error;
+};
+
+/// z = y l and its error; or false, with the result in `settled`, past
+/// either end of the doubles.
+[[gnu::always_inline]] inline bool exponentOf(const Logarithm &l, double y, DD &z, double &zError, Approx &settled) noexcept
+{
+    const double zh = y * l.value.hi;
+    // Past either end the result is settled: over 710 (with an error far
+    // under 0.1), x^y > 2^1024; under -746, x^y < 2^-1076, which rounds to 0.
+    if (zh > 710.0) {
+        settled = {std::numeric_limits<double>::infinity(), 0.0, 0.0, 0, true};
+        return false;
+    }
+    if (zh < -746.0) {
+        settled = {0.0, 0.0, 0.0, 0, true};
+        return false;
+    }
+    const DD yl = twoProd(y, l.value.hi); // |y| < 2^64 here, since |ln x| >= 2^-53
+    z = fastTwoSum(yl.hi, yl.lo + y * l.value.lo);
+    zError = std::fabs(y) * l.error + std::fabs(z.hi) * 0x1p-103;
+    return true;
 }
 
 /// 2^k for -1022 <= k <= 1023.

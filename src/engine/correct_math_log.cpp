@@ -16,9 +16,7 @@
 // table, e^w = 1 + w + w^2/2 in double-double plus w^3 (1/6 + ... + w^4/5040)
 // in double (the rest is under 2^-83, the double roundings under 2^-79).
 // With the table and the products: within 2^-76 of e^z, and e^z within
-// 1.01 times z's error of x^y. powFirstApprox, tried first, takes ln x from
-// the first step of ln (correct_math_log_first.cpp), normalized by
-// fastTwoSum (exact: |lo| < |hi| there), with that step's bound as its error.
+// 1.01 times z's error of x^y.
 #include "engine/correct_math_detail.h"
 #include "engine/correct_math_log_tables.h"
 
@@ -32,11 +30,6 @@ inline namespace TALLYLEAF_QUICK_STEP {
 namespace {
 
 using namespace math_tables;
-
-struct Logarithm {
-    DD value;
-    double error; // absolute
-};
 
 DD square(DD a) noexcept
 {
@@ -89,27 +82,18 @@ Approx powApprox(double x, double y) noexcept
     return powFromLog(logarithm(x), y);
 }
 
-Approx powFirstApprox(double x, double y) noexcept
-{
-    const Approx a = logFirstApprox(x);
-    return powFromLog({fastTwoSum(a.hi, a.lo), a.bound}, y);
-}
 
 namespace {
+
 
 /// x^y from l = ln x, for powApprox's x and y.
 Approx powFromLog(const Logarithm &l, double y) noexcept
 {
-    const double zh = y * l.value.hi;
-    // Past either end the result is settled: over 710 (with an error far
-    // under 0.1), x^y > 2^1024; under -746, x^y < 2^-1076, which rounds to 0.
-    if (zh > 710.0)
-        return {std::numeric_limits<double>::infinity(), 0.0, 0.0, 0, true};
-    if (zh < -746.0)
-        return {0.0, 0.0, 0.0, 0, true};
-    const DD yl = twoProd(y, l.value.hi); // |y| < 2^64 here, since |ln x| >= 2^-53
-    const DD z = fastTwoSum(yl.hi, yl.lo + y * l.value.lo);
-    const double zError = std::fabs(y) * l.error + std::fabs(z.hi) * 0x1p-103;
+    DD z;
+    double zError;
+    Approx settled;
+    if (!exponentOf(l, y, z, zError, settled))
+        return settled;
 
     constexpr double Rounder = 0x1.8p52; // adding it rounds to an integer
     const double jd = (z.hi * InvLn2Over128 + Rounder) - Rounder;

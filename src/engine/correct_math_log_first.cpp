@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The first, cheaper step of ln: most of it in double arithmetic, tried
-// before the double-double step of correct_math_log.cpp.
+// The first, cheaper steps of ln and pow: most of them in double arithmetic,
+// tried before the double-double steps of correct_math_log.cpp.
 //
 // x = 2^k m with m in [1, 2); i, the top 8 bits of m's fraction, picks c
 // near 1/m from a table of 256, and from i = 106 on (m >= 1.414) the table
@@ -44,11 +44,35 @@
 // 2^-50 |cube| + 2^-97 |rh| + 2^-85 |s|, from values known early, so that
 // the bound waits on no other part of the sum. The tests check that the
 // exact value lies within it.
+//
+// powFirstApprox, tried before powApprox, takes ln x from the first step of
+// ln, normalized by fastTwoSum (exact: |lo| < |hi| there), with that step's
+// bound as its error; z = y ln x within |y| bound + 2^-103 |z| (exponentOf,
+// as in correct_math_log.cpp). Then e^z in mostly double arithmetic:
+// j = round(z 128/ln 2), |j| <= 746 128/ln 2 < 2^17.1;
+// a = z.hi - j L1 is exact (L1 = ln2/128 to 35 bits, so j L1 is exact, and
+// within a factor 2 of z.hi when j != 0); w = wh + wl = a + (z.lo - j L2)
+// by twoSum, |w| <= 2^-8.5. Its error: |j| 2^-97 for L1 + L2 against
+// ln2/128, 2^-53 |j L2| <= 2^-78.9 and 2^-53 |z.lo - j L2| <= 2^-78.8 for
+// the two roundings: under 2^-77.5 in all. e^w = 1 + wh + t with
+// t = wl + wh^2 (1/2 + wh/6 + ... + wh^4/720) in double: the terms left out
+// are under 2^-71.8, wh for w in the higher terms 2^-70.5, the roundings of
+// t (|wh^2 P| <= 2^-17.9) 2^-69.4 and 2^-71, the coefficients 2^-72: in all
+// under 2^-68.2 (with w's error, 2^-68). Then T (1 + wh + t), T = 2^(j/128)
+// = Thi + Tlo within 2^-106: Thi wh = p + pl exactly, hi + e = Thi + p
+// exactly (|Thi| >= 1 > |p|), lo = ((e + Tlo) + (pl + Tlo wh)) + Thi t,
+// leaving out Tlo t (under 2^-70): the roundings of Thi t and of the sum
+// (|e| <= 2^-52, |Thi t| <= 2^-16.9) are under 2^-69.9 and 2^-69.8, and T
+// times e^w's error is under 2^-67: hi + lo is within 2^-66.3 of T e^w, in
+// [0.99, 2.01], relatively. With z's error: |hi| (1.01 zError + 2^-66)
+// after rounding up; stated |hi| (1.01 zError + 2^-65).
 #include "engine/correct_math_detail.h"
 #include "engine/correct_math_log_first_table.h"
+#include "engine/correct_math_log_tables.h"
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tallyleaf::math_detail {
 inline namespace TALLYLEAF_QUICK_STEP {
@@ -87,6 +111,31 @@ namespace {
 Approx logFirstApprox(double x) noexcept
 {
     return firstStep(x);
+}
+
+Approx powFirstApprox(double x, double y) noexcept
+{
+    using namespace math_tables;
+    const Approx ln = firstStep(x);
+    DD z;
+    double zError;
+    Approx settled;
+    if (!exponentOf({fastTwoSum(ln.hi, ln.lo), ln.bound}, y, z, zError, settled))
+        return settled;
+    constexpr double Rounder = 0x1.8p52; // adding it rounds to an integer
+    const double jd = (z.hi * InvLn2Over128 + Rounder) - Rounder;
+    const int j = static_cast<int>(jd);
+    const DD w = twoSum(z.hi - jd * FirstLn2Over128.hi, z.lo - jd * FirstLn2Over128.lo);
+    const double g = w.hi;
+    const double g2 = g * g;
+    const double *c = FirstExpTail;
+    const double t = w.lo + g2 * ((c[0] + c[1] * g) + g2 * ((c[2] + c[3] * g) + g2 * c[4]));
+    const double th = ExpTable[j & 127].hi;
+    const double tl = ExpTable[j & 127].lo;
+    const DD p = twoProd(th, g);
+    const DD hi = fastTwoSum(th, p.hi);
+    const double lo = ((hi.lo + tl) + (p.lo + tl * g)) + th * t;
+    return {hi.hi, lo, std::fabs(hi.hi) * (zError * 1.01 + 0x1p-65), j >> 7, true};
 }
 
 bool logFirstRounded(double x, double &out) noexcept

@@ -272,6 +272,11 @@ inline constexpr double FirstLog[256][3] = {
 /// ln 2 to a multiple of 2^-43, so that k times it is exact for |k| < 2^11,
 /// and the nearest double to the rest.
 inline constexpr Pair FirstLn2 = {0x1.62e42fefa3800p-1, 0x1.ef35793c76730p-45};
+/// ln(2)/128 to a multiple of 2^-42 (35 bits, so that j times it is exact
+/// for |j| < 2^18), and the nearest double to the rest.
+inline constexpr Pair FirstLn2Over128 = {0x1.62e42fefc0000p-8, -0x1.c610ca86c3899p-44};
+/// 1/n! for exp from n = 2 to 6, nearest doubles.
+inline constexpr double FirstExpTail[5] = {0x1.0000000000000p-1, 0x1.5555555555555p-3, 0x1.5555555555555p-5, 0x1.1111111111111p-7, 0x1.6c16c16c16c17p-10};
 /// (-1)^(n+1)/n for ln(1 + r) from n = 3 to 9, nearest doubles.
 inline constexpr double FirstLog1pTail[7] = {0x1.5555555555555p-2, -0x1.0000000000000p-2, 0x1.999999999999ap-3, -0x1.5555555555555p-3, 0x1.2492492492492p-3, -0x1.0000000000000p-3, 0x1.c71c71c71c71cp-4};
 
