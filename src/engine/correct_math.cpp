@@ -30,7 +30,7 @@ struct QuickSteps {
     Approx (*pow)(double, double) noexcept;
 };
 
-const QuickSteps &quick() noexcept
+[[gnu::always_inline]] inline const QuickSteps &quick() noexcept
 {
 #ifdef TALLYLEAF_FMA_QUICK_STEP
     // The processor's features are read here, so that a call from another
@@ -79,7 +79,7 @@ bool roundedBelowNormal(const Approx &a, double &out) noexcept
 }
 
 /// Whether the quick step rounds; its double in `out` if so.
-bool rounded(const Approx &a, double &out) noexcept
+[[gnu::always_inline]] inline bool rounded(const Approx &a, double &out) noexcept
 {
     if (!a.valid)
         return false;
