@@ -2,29 +2,29 @@
 // The first, cheaper steps of ln and pow: most of them in double arithmetic,
 // tried before the double-double steps of correct_math_log.cpp.
 //
-// x = 2^k m with m in [1, 2); i, the top 8 bits of m's fraction, picks c
-// near 1/m from a table of 256, and from i = 106 on (m >= 1.414) the table
+// x = 2^k m with m in [1, 2); i, m's fraction rounded to 8 bits, picks c
+// near 1/m from a table of 257, and from i = 106 on (m >= 1.412) the table
 // holds -ln(2c) and k is raised by one. Then ln x = k ln 2 + T + ln(1 + r)
-// with T = -ln c (or -ln 2c) and r = m c - 1, |r| <= 2^-8 (the generator
-// checks it). c = 1 for i = 0, and T = 0 for i = 255 (c = 1/2), so ln x
-// just above or below 1 is ln(1 + r) alone and does not cancel.
+// with T = -ln c (or -ln 2c) and r = m c - 1, |r| <= 1.001 2^-9 (the
+// generator checks it). c = 1 for i = 0, and T = 0 for i = 256 (c = 1/2), so
+// ln x just above or below 1 is ln(1 + r) alone and does not cancel.
 //
 // Exact parts: r = rh + rl exactly (m c = p + pl by an exact product, p - 1
 // is exact since p is in [1/2, 2], and |p - 1| >= ulp(p) > |pl| unless
 // p = 1, so fastTwoSum is exact); s = k Ln2hi + Thi is exact, both
 // multiples of 2^-43 and |s| < 2^10 (|k| <= 1075); u + e2 = s + rh
-// (fastTwoSum: |s| >= 0.34 > |rh| when k != 0, s = 0 for i = 0 and 255, and
+// (fastTwoSum: |s| >= 0.34 > |rh| when k != 0, s = 0 for i = 0 and 256, and
 // for the other i the generator checks |r| < |Thi|); q + ql = rh^2;
-// v + e3 = u - q/2 (fastTwoSum: u = rh when s = 0, else |u| >= 2^-10 - 2^-16,
-// the generator checks |ln x| > 2^-10 there, against |q/2| <= 2^-17).
+// v + e3 = u - q/2 (fastTwoSum: u = rh when s = 0, else |u| >= 2^-10 - 2^-18,
+// the generator checks |ln x| > 2^-10 there, against |q/2| <= 2^-19).
 // The result is v plus lo = (e2 + e3 - ql/2 + rl - rh rl + k Ln2lo + Tlo)
 // + tail,
-// tail = rh^3 (1/3 - rh/4 + ... + rh^6/9) in double, the polynomial by
+// tail = rh^3 (1/3 - rh/4 + ... - rh^5/8) in double, the polynomial by
 // Estrin's scheme, which waits on fewer products than Horner's.
 //
 // Error bound, stated per call:
-// - tail: the Taylor terms left out, from r^10/10, are under 2^-59 |r|^3
-//   (|r| <= 2^-8); the coefficients are within 2^-53 of theirs; Horner's
+// - tail: the Taylor terms left out, from r^9/9, are under 2^-57 |r|^3
+//   (|r| <= 1.001 2^-9); the coefficients are within 2^-53 of theirs; the
 //   roundings (the polynomial's within 1.01 2^-53 of it, dominated by 1/3)
 //   and the two products with rh and q, within 4.1 2^-53 of
 //   |tail| <= 0.34 |rh|^3; rh for r in it, 2^-53 |rh|^3 (|rl| <= 2^-53 |rh|).
@@ -34,14 +34,15 @@
 //   |k Ln2lo| under 2^-44 |k|) add to at most
 //   M = 2^-50 (|s| + |rh|) + 2^-44 (|k| + 1), so their sum is within
 //   6 2^-53 M; adding the tail rounds by at most 2^-53 |lo|, and
-//   |lo| <= 1.01 M + 0.35 |rh|^3. When s != 0, |s| >= 2^-8.5 (the smallest
-//   |Thi|) and |k| <= 3 |s|, so 2^-44 (|k| + 1) <= 2^-35.5 |s|.
+//   |lo| <= 1.01 M + 0.35 |rh|^3. When s != 0, |s| >= 2^-9.1 (the smallest
+//   |Thi|, which the generator checks) and |k| <= 3 |s|, so
+//   2^-44 (|k| + 1) <= 2^-34.9 |s|.
 // - rl^2/2 and the rounding of rh rl: under 2^-104 |rh|.
 // - the tables: Thi + Tlo within 2^-97 of T (0 when s = 0), Ln2hi + Ln2lo
 //   within 2^-98 of ln 2, k Ln2lo rounded within 2^-98 |k|.
 // Adding up, with |cube| = |rh q| within 2^-52 of |rh|^3:
-// 2^-50.8 |rh|^3 + 2^-99.7 |rh| + 2^-85.4 |s|; stated
-// 2^-50 |cube| + 2^-97 |rh| + 2^-85 |s|, from values known early, so that
+// 2^-50.8 |rh|^3 + 2^-99.7 |rh| + 2^-84.9 |s|; stated
+// 2^-50 |cube| + 2^-97 |rh| + 2^-84 |s|, from values known early, so that
 // the bound waits on no other part of the sum. The tests check that the
 // exact value lies within it.
 //
@@ -83,7 +84,7 @@ namespace {
 {
     using namespace math_tables;
     auto [k, fraction] = decompose(x);
-    const int i = static_cast<int>(fraction >> 44);
+    const int i = static_cast<int>((fraction + (std::uint64_t{1} << 43)) >> 44);
     k += i >= FirstHalveFrom ? 1 : 0;
     const double m = std::bit_cast<double>(fraction | (std::uint64_t{1023} << 52));
     const double *entry = FirstLog[i];
@@ -97,12 +98,12 @@ namespace {
     const double h = r.hi;
     const double h2 = q.hi;
     const double *a = FirstLog1pTail;
-    const double poly = ((a[0] + a[1] * h) + h2 * (a[2] + a[3] * h)) + (h2 * h2) * ((a[4] + a[5] * h) + h2 * a[6]);
+    const double poly = ((a[0] + a[1] * h) + h2 * (a[2] + a[3] * h)) + (h2 * h2) * (a[4] + a[5] * h);
     const double cube = h * h2;
     // Summed as a tree, for a shorter wait; the bound below holds for any order.
     const double low = (u.lo + v.lo) + ((r.lo - h * r.lo - 0.5 * q.lo) + (kd * FirstLn2.lo + entry[2]));
     const double lo = low + cube * poly;
-    const double bound = 0x1p-50 * std::fabs(cube) + 0x1p-97 * std::fabs(h) + 0x1p-85 * std::fabs(s);
+    const double bound = 0x1p-50 * std::fabs(cube) + 0x1p-97 * std::fabs(h) + 0x1p-84 * std::fabs(s);
     return {v.hi, lo, bound, 0, true};
 }
 
