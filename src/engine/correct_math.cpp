@@ -97,7 +97,7 @@ bool roundedBelowNormal(const Approx &a, double &out) noexcept
 
 /// The quick step's double when it rounds, else the exact step's.
 template <typename Exact, typename... Args>
-double settle(const Approx &a, Exact exact, Args... args) noexcept
+[[gnu::always_inline]] inline double settle(const Approx &a, Exact exact, Args... args) noexcept
 {
     double out;
     if (rounded(a, out))
