@@ -141,11 +141,15 @@ Approx powFirstApprox(double x, double y) noexcept
 
 bool logFirstRounded(double x, double &out) noexcept
 {
-    // roundsAlike without its cases for exact and subnormal results: ln x
-    // is 0 (for x = 1, where hi, lo and bound are 0) or at least 2^-54 in
-    // magnitude.
+    // roundsAlike without its cases for exact and subnormal results (ln x
+    // is 0 for x = 1, where hi, lo and bound are 0, or at least 2^-54 in
+    // magnitude), and with its widening by 2^-50 |lo| taken from the bound,
+    // so that it does not wait on lo: from the bound's derivation,
+    // 2^-50 |lo| <= 2^-50 (1.01 M + 0.35 |rh|^3) is under 0.35 of the
+    // bound's term in |cube|, 0.54 of its term in |s| and 0.13 of its term
+    // in |rh|, so under 0.54 of the bound.
     const Approx a = firstStep(x);
-    const double widened = a.bound * (1.0 + 0x1p-30) + std::fabs(a.lo) * 0x1p-50;
+    const double widened = a.bound * 1.6;
     const double up = a.hi + (a.lo + widened);
     const double down = a.hi + (a.lo - widened);
     out = up;
