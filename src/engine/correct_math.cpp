@@ -26,7 +26,7 @@ struct QuickSteps {
     Approx (*tan)(double) noexcept;
     bool (*logFirst)(double, double &) noexcept;
     Approx (*log)(double) noexcept;
-    Approx (*powFirst)(double, double) noexcept;
+    bool (*powFirst)(double, double, double &) noexcept;
     Approx (*pow)(double, double) noexcept;
 };
 
@@ -38,11 +38,11 @@ struct QuickSteps {
     static const QuickSteps steps =
         (__builtin_cpu_init(), __builtin_cpu_supports("fma"))
             ? QuickSteps{withFma::sinApprox, withFma::cosApprox, withFma::tanApprox, withFma::logFirstRounded,
-                         withFma::logApprox, withFma::powFirstApprox, withFma::powApprox}
-            : QuickSteps{sinApprox, cosApprox, tanApprox, logFirstRounded, logApprox, powFirstApprox, powApprox};
+                         withFma::logApprox, withFma::powFirstRounded, withFma::powApprox}
+            : QuickSteps{sinApprox, cosApprox, tanApprox, logFirstRounded, logApprox, powFirstRounded, powApprox};
 #else
     static const QuickSteps steps{sinApprox,       cosApprox,      tanApprox, logFirstRounded,
-                                  logApprox,       powFirstApprox, powApprox};
+                                  logApprox,       powFirstRounded, powApprox};
 #endif
     return steps;
 }
@@ -87,11 +87,7 @@ bool roundedBelowNormal(const Approx &a, double &out) noexcept
         return roundedBelowNormal(a, out);
     if (!roundsAlike(a.hi, a.lo, a.bound, out))
         return false;
-    // Exact scaling: the result is not below 2^-1022.
-    if (a.exponent > 1023)
-        out = out * powerOfTwo(1023) * powerOfTwo(a.exponent - 1023);
-    else
-        out *= powerOfTwo(a.exponent);
+    out = scaled(out, a.exponent); // exact: the result is not below 2^-1022
     return true;
 }
 
@@ -204,7 +200,7 @@ double correctPow(double x, double y) noexcept
     if (ax == 1.0)
         return sign; // -1 to an integer power
     double out;
-    if (rounded(quick().powFirst(ax, y), out) || rounded(quick().pow(ax, y), out) || integerPower(ax, y, out))
+    if (quick().powFirst(ax, y, out) || rounded(quick().pow(ax, y), out) || integerPower(ax, y, out))
         return sign * out;
     fallbacks.fetch_add(1, std::memory_order_relaxed);
     return sign * exactPow(ax, y);

@@ -89,7 +89,8 @@ inline namespace TALLYLEAF_QUICK_STEP {
 // rounding to the spacing of the smallest doubles (see correct_math.cpp).
 // logFirstApprox, cheaper and less precise, is tried before logApprox;
 // logFirstRounded is it with the rounding test; powFirstApprox, built on
-// logFirstApprox, is tried before powApprox.
+// logFirstApprox, is tried before powApprox, and powFirstRounded is it with
+// the rounding test, for results that are normal doubles, infinite or 0.
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
@@ -97,6 +98,7 @@ Approx logFirstApprox(double x) noexcept;
 bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
 Approx powFirstApprox(double x, double y) noexcept;
+bool powFirstRounded(double x, double y, double &out) noexcept;
 Approx powApprox(double x, double y) noexcept;
 
 /// x^y for x > 0 and y an integer from 1 to 128 (or a half from 0.5 to
@@ -188,6 +190,12 @@ inline double powerOfTwo(int k) noexcept
     return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
 }
 
+/// v 2^k exactly, for a result not below 2^-1022 and k <= 2046.
+inline double scaled(double v, int k) noexcept
+{
+    return k > 1023 ? v * powerOfTwo(1023) * powerOfTwo(k - 1023) : v * powerOfTwo(k);
+}
+
 } // namespace TALLYLEAF_QUICK_STEP
 
 #if defined(TALLYLEAF_FMA_QUICK_STEP) && !defined(TALLYLEAF_MATH_FMA)
@@ -201,6 +209,7 @@ Approx logFirstApprox(double x) noexcept;
 bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
 Approx powFirstApprox(double x, double y) noexcept;
+bool powFirstRounded(double x, double y, double &out) noexcept;
 Approx powApprox(double x, double y) noexcept;
 } // namespace withFma
 #endif

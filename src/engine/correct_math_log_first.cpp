@@ -114,7 +114,9 @@ Approx logFirstApprox(double x) noexcept
     return firstStep(x);
 }
 
-Approx powFirstApprox(double x, double y) noexcept
+namespace {
+
+[[gnu::always_inline]] inline Approx powFirstStep(double x, double y) noexcept
 {
     using namespace math_tables;
     const Approx ln = firstStep(x);
@@ -137,6 +139,33 @@ Approx powFirstApprox(double x, double y) noexcept
     const DD hi = fastTwoSum(th, p.hi);
     const double lo = ((hi.lo + tl) + (p.lo + tl * g)) + th * t;
     return {hi.hi, lo, std::fabs(hi.hi) * (zError * 1.01 + 0x1p-65), j >> 7, true};
+}
+
+} // namespace
+
+Approx powFirstApprox(double x, double y) noexcept
+{
+    return powFirstStep(x, y);
+}
+
+bool powFirstRounded(double x, double y, double &out) noexcept
+{
+    const Approx a = powFirstStep(x, y);
+    if (a.bound == 0.0) { // past either end: infinity or 0
+        out = a.hi;
+        return true;
+    }
+    if (a.exponent < -1021)
+        return false; // left to the next step, which rounds to subnormals
+    // As roundsAlike, with its widening by 2^-50 |lo| taken from the bound,
+    // so that it does not wait on lo: |lo| <= 2^-16.8, so 2^-50 |lo| is
+    // under 2^-66.8 <= 0.29 2^-65 |hi| (|hi| >= 0.99), under 0.29 of the
+    // bound.
+    const double widened = a.bound * 1.3;
+    const double up = a.hi + (a.lo + widened);
+    const double down = a.hi + (a.lo - widened);
+    out = scaled(up, a.exponent);
+    return up == down;
 }
 
 bool logFirstRounded(double x, double &out) noexcept
