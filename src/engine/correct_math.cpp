@@ -21,9 +21,9 @@ std::atomic<std::uint64_t> fallbacks{0};
 
 /// The quick steps this processor runs fastest: all give the same bits.
 struct QuickSteps {
-    Approx (*sin)(double) noexcept;
-    Approx (*cos)(double) noexcept;
-    Approx (*tan)(double) noexcept;
+    bool (*sin)(double, double &) noexcept;
+    bool (*cos)(double, double &) noexcept;
+    bool (*tan)(double, double &) noexcept;
     bool (*logFirst)(double, double &) noexcept;
     Approx (*log)(double) noexcept;
     bool (*powFirst)(double, double, double &) noexcept;
@@ -37,11 +37,11 @@ struct QuickSteps {
     // object's constructor finds them too.
     static const QuickSteps steps =
         (__builtin_cpu_init(), __builtin_cpu_supports("fma"))
-            ? QuickSteps{withFma::sinApprox, withFma::cosApprox, withFma::tanApprox, withFma::logFirstRounded,
+            ? QuickSteps{withFma::sinRounded, withFma::cosRounded, withFma::tanRounded, withFma::logFirstRounded,
                          withFma::logApprox, withFma::powFirstRounded, withFma::powApprox}
-            : QuickSteps{sinApprox, cosApprox, tanApprox, logFirstRounded, logApprox, powFirstRounded, powApprox};
+            : QuickSteps{sinRounded, cosRounded, tanRounded, logFirstRounded, logApprox, powFirstRounded, powApprox};
 #else
-    static const QuickSteps steps{sinApprox,       cosApprox,      tanApprox, logFirstRounded,
+    static const QuickSteps steps{sinRounded,       cosRounded,      tanRounded, logFirstRounded,
                                   logApprox,       powFirstRounded, powApprox};
 #endif
     return steps;
@@ -92,6 +92,18 @@ bool roundedBelowNormal(const Approx &a, double &out) noexcept
 }
 
 /// The quick step's double when it rounds, else the exact step's.
+template <typename Exact>
+[[gnu::always_inline]] inline double settleRounded(bool (*quick)(double, double &) noexcept, Exact exact,
+                                                   double ax) noexcept
+{
+    double out;
+    if (quick(ax, out))
+        return out;
+    fallbacks.fetch_add(1, std::memory_order_relaxed);
+    return exact(ax);
+}
+
+/// Likewise, for a quick step that gives its Approx.
 template <typename Exact, typename... Args>
 [[gnu::always_inline]] inline double settle(const Approx &a, Exact exact, Args... args) noexcept
 {
@@ -144,7 +156,7 @@ double correctSin(double x) noexcept
         return ax < Tiny ? x : NaN; // NaN for NaN itself
     if (ax == Infinity)
         return NaN;
-    return std::copysign(1.0, x) * settle(quick().sin(ax), exactSin, ax);
+    return std::copysign(1.0, x) * settleRounded(quick().sin, exactSin, ax);
 }
 
 double correctCos(double x) noexcept
@@ -154,7 +166,7 @@ double correctCos(double x) noexcept
         return ax < Tiny ? 1.0 : NaN;
     if (ax == Infinity)
         return NaN;
-    return settle(quick().cos(ax), exactCos, ax);
+    return settleRounded(quick().cos, exactCos, ax);
 }
 
 double correctTan(double x) noexcept
@@ -164,7 +176,7 @@ double correctTan(double x) noexcept
         return ax < Tiny ? x : NaN;
     if (ax == Infinity)
         return NaN;
-    return std::copysign(1.0, x) * settle(quick().tan(ax), exactTan, ax);
+    return std::copysign(1.0, x) * settleRounded(quick().tan, exactTan, ax);
 }
 
 double correctLog(double x) noexcept

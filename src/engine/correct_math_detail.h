@@ -48,6 +48,19 @@ inline bool roundsAlike(double hi, double lo, double bound, double &out) noexcep
     return true;
 }
 
+/// roundsAlike for a normalized step (|lo| <= 2^-53 |hi|) whose bound is at
+/// least 2^-80 |hi| and whose result is a normal double: its widening by
+/// 2^-50 |lo| is under 2^-103 |hi| <= 2^-23 bound, so it is taken from the
+/// bound, which is known before lo.
+inline bool normalizedRoundsAlike(const Approx &a, double &out) noexcept
+{
+    const double widened = a.bound * (1.0 + 0x1p-22);
+    const double up = a.hi + (a.lo + widened);
+    const double down = a.hi + (a.lo - widened);
+    out = up;
+    return a.valid && up == down;
+}
+
 // The quick step is built twice where the processor may have a fused
 // multiply-add (see correct_math_fma.cpp): each build has its own inline
 // namespace, and correct_math.cpp picks one at run time.
@@ -83,7 +96,8 @@ inline Decomposed decompose(double x) noexcept
 inline namespace TALLYLEAF_QUICK_STEP {
 
 // The quick steps, for finite arguments past the cases that the public
-// functions settle first (see correct_math.cpp). sin, cos and tan take |x|,
+// functions settle first (see correct_math.cpp); the ...Rounded functions
+// add the rounding test. sin, cos and tan take |x|,
 // at least 2^-27; ln takes x > 0, not 1 nor infinite; pow takes a finite
 // x > 0, not 1, and a finite y != 0. An exponent under -1021 asks for
 // rounding to the spacing of the smallest doubles (see correct_math.cpp).
@@ -94,6 +108,9 @@ inline namespace TALLYLEAF_QUICK_STEP {
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
+bool sinRounded(double ax, double &out) noexcept;
+bool cosRounded(double ax, double &out) noexcept;
+bool tanRounded(double ax, double &out) noexcept;
 Approx logFirstApprox(double x) noexcept;
 bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
@@ -205,6 +222,9 @@ namespace withFma {
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
+bool sinRounded(double ax, double &out) noexcept;
+bool cosRounded(double ax, double &out) noexcept;
+bool tanRounded(double ax, double &out) noexcept;
 Approx logFirstApprox(double x) noexcept;
 bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;

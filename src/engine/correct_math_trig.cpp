@@ -171,7 +171,7 @@ Approx approx(DD v, double bound) noexcept
 }
 
 /// sin |x| for shift 0, cos |x| = sin(|x| + pi/2) for shift 1.
-Approx sineShifted(double ax, unsigned shift) noexcept
+[[gnu::always_inline]] inline Approx sineShifted(double ax, unsigned shift) noexcept
 {
     const Reduced red = reduce(ax);
     if (!red.valid)
@@ -188,7 +188,9 @@ Approx sineShifted(double ax, unsigned shift) noexcept
 Approx sinApprox(double ax) noexcept { return sineShifted(ax, 0); }
 Approx cosApprox(double ax) noexcept { return sineShifted(ax, 1); }
 
-Approx tanApprox(double ax) noexcept
+namespace {
+
+[[gnu::always_inline]] inline Approx tangent(double ax) noexcept
 {
     const Reduced red = reduce(ax);
     if (!red.valid)
@@ -203,6 +205,17 @@ Approx tanApprox(double ax) noexcept
     const double relative = TanError + 2.3 * red.error / std::fabs(red.r.hi);
     return approx(t, std::fabs(t.hi) * relative);
 }
+
+} // namespace
+
+Approx tanApprox(double ax) noexcept { return tangent(ax); }
+
+// The results are normalized by fastTwoSum (and a sign), their bounds at
+// least 2^-70 of them, and sin, cos and tan of a double at least 2^-27 are
+// normal doubles.
+bool sinRounded(double ax, double &out) noexcept { return normalizedRoundsAlike(sineShifted(ax, 0), out); }
+bool cosRounded(double ax, double &out) noexcept { return normalizedRoundsAlike(sineShifted(ax, 1), out); }
+bool tanRounded(double ax, double &out) noexcept { return normalizedRoundsAlike(tangent(ax), out); }
 
 } // namespace TALLYLEAF_QUICK_STEP
 } // namespace tallyleaf::math_detail
