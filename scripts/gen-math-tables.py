@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the constants and tables of the correctly rounded sin, cos, tan, ln
 and pow, computed at 1700 bits, into FOLDER (src/engine):
-correct_math_tables.h (the constants), correct_math_sincos_table.h and
-correct_math_log_tables.h.
+correct_math_tables.h (the constants), correct_math_sincos_table.h,
+correct_math_log_tables.h and correct_math_log_first_table.h.
 
 Run by hand after changing a table's layout:
     python3 scripts/gen-math-tables.py src/engine
@@ -164,5 +164,64 @@ w("inline constexpr Pair ExpTable[128] = {")
 for j in range(128):
     w("    %s," % dd(mpf(2) ** (mpf(j) / 128)))
 w("};")
+w("")
+start("correct_math_log_first_table.h", ['"engine/correct_math_tables.h"'])
+# The first step of ln: m in [1, 2) falls in the interval of i, its fraction
+# rounded to 8 bits (i = 0 .. 256). From i = 106 on (m >= 1.412) the entry is
+# for m/2 and the exponent is raised by one, so that ln x just below 1 does
+# not cancel.
+first_n = 256
+first_halve = 106
+w("/// For m in [1 + (i - 1/2)/256, 1 + (i + 1/2)/256): {c, -ln c as hi and lo},")
+w("/// with c the double nearest 1/(1 + i/256), exactly 1 for i = 0 and 1/2 for")
+w("/// i = 256; from i = %d on the logarithm is of 2c, so 0 for i = 256. hi is a" % first_halve)
+w("/// multiple of 2^-43, so that k FirstLn2.hi + hi is exact for |k| <= 1075")
+w("/// (under 2^10 in magnitude).")
+w("inline constexpr int FirstHalveFrom = %d;" % first_halve)
+w("inline constexpr double FirstLog[%d][3] = {" % (first_n + 1))
+max_r = mpf(0)
+min_log = mpf(1)
+for i in range(first_n + 1):
+    lo_m = max(mpf(1), 1 + (mpf(i) - mpf(1) / 2) / first_n)
+    hi_m = min(mpf(2), 1 + (mpf(i) + mpf(1) / 2) / first_n)
+    c = float(1 / (1 + mpf(i) / first_n))
+    t = -mpmath.log(mpf(c))
+    if i >= first_halve:
+        t = -mpmath.log(2 * mpf(c))
+        # ln x for x = m/2 in the interval, when the raised exponent is 0
+        if i != first_n:
+            min_log = min(min_log, abs(mpmath.log(hi_m / 2)))
+    elif i != 0:
+        min_log = min(min_log, abs(mpmath.log(lo_m)))
+    r_i = max(abs(lo_m * c - 1), abs(hi_m * c - 1))
+    max_r = max(max_r, r_i)
+    th = float(mpmath.nint(t * mpf(2) ** 43) / mpf(2) ** 43)
+    tl = float(t - mpf(th))
+    if i not in (0, first_n):
+        # rh + (k ln 2 + hi) by fastTwoSum: |r| <= |hi| when k = 0
+        assert r_i < abs(th), i
+        assert abs(th) >= mpf(2) ** mpf(-9.1), i
+    else:
+        assert th == 0 and tl == 0
+    w("    {%s, %s, %s}," % (hexd(c), hexd(th), hexd(tl)))
+# What the bound in correct_math_log_first.cpp takes for granted.
+assert max_r <= mpf(2) ** -9 * mpf("1.001"), max_r
+assert min_log > mpf(2) ** -10, min_log
+w("};")
+w("/// ln 2 to a multiple of 2^-43, so that k times it is exact for |k| < 2^11,")
+w("/// and the nearest double to the rest.")
+ln2_hi = float(mpmath.nint(mpmath.log(2) * mpf(2) ** 43) / mpf(2) ** 43)
+w("inline constexpr Pair FirstLn2 = {%s, %s};" % (hexd(ln2_hi), hexd(float(mpmath.log(2) - mpf(ln2_hi)))))
+w("/// ln(2)/128 to a multiple of 2^-42 (35 bits, so that j times it is exact")
+w("/// for |j| < 2^18), and the nearest double to the rest.")
+l128_hi = float(mpmath.nint(mpmath.log(2) / 128 * mpf(2) ** 42) / mpf(2) ** 42)
+assert abs(mpf(l128_hi) * 2 ** 42) < 2 ** 35
+w("inline constexpr Pair FirstLn2Over128 = {%s, %s};" % (hexd(l128_hi), hexd(float(mpmath.log(2) / 128 - mpf(l128_hi)))))
+w("/// 1/n! for exp from n = 2 to 6, nearest doubles.")
+w("inline constexpr double FirstExpTail[5] = {%s};" % ", ".join(
+    hexd(float(1 / mpmath.factorial(n))) for n in range(2, 7)))
+w("/// (-1)^(n+1)/n for ln(1 + r) from n = 3 to 8, nearest doubles.")
+w("inline constexpr double FirstLog1pTail[6] = {%s};" % ", ".join(
+    hexd(float(mpf((-1) ** (n + 1)) / n)) for n in range(3, 9)))
 w("")
 finish()

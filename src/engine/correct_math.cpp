@@ -7,6 +7,7 @@
 #include "engine/correct_math_detail.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -20,25 +21,28 @@ std::atomic<std::uint64_t> fallbacks{0};
 
 /// The quick steps this processor runs fastest: all give the same bits.
 struct QuickSteps {
-    Approx (*sin)(double) noexcept;
-    Approx (*cos)(double) noexcept;
-    Approx (*tan)(double) noexcept;
+    bool (*sin)(double, double &) noexcept;
+    bool (*cos)(double, double &) noexcept;
+    bool (*tan)(double, double &) noexcept;
+    bool (*logFirst)(double, double &) noexcept;
     Approx (*log)(double) noexcept;
+    bool (*powFirst)(double, double, double &) noexcept;
     Approx (*pow)(double, double) noexcept;
 };
 
-const QuickSteps &quick() noexcept
+[[gnu::always_inline]] inline const QuickSteps &quick() noexcept
 {
 #ifdef TALLYLEAF_FMA_QUICK_STEP
     // The processor's features are read here, so that a call from another
     // object's constructor finds them too.
     static const QuickSteps steps =
         (__builtin_cpu_init(), __builtin_cpu_supports("fma"))
-            ? QuickSteps{withFma::sinApprox, withFma::cosApprox, withFma::tanApprox, withFma::logApprox,
-                         withFma::powApprox}
-            : QuickSteps{sinApprox, cosApprox, tanApprox, logApprox, powApprox};
+            ? QuickSteps{withFma::sinRounded, withFma::cosRounded, withFma::tanRounded, withFma::logFirstRounded,
+                         withFma::logApprox, withFma::powFirstRounded, withFma::powApprox}
+            : QuickSteps{sinRounded, cosRounded, tanRounded, logFirstRounded, logApprox, powFirstRounded, powApprox};
 #else
-    static const QuickSteps steps{sinApprox, cosApprox, tanApprox, logApprox, powApprox};
+    static const QuickSteps steps{sinRounded,       cosRounded,      tanRounded, logFirstRounded,
+                                  logApprox,       powFirstRounded, powApprox};
 #endif
     return steps;
 }
@@ -75,7 +79,7 @@ bool roundedBelowNormal(const Approx &a, double &out) noexcept
 }
 
 /// Whether the quick step rounds; its double in `out` if so.
-bool rounded(const Approx &a, double &out) noexcept
+[[gnu::always_inline]] inline bool rounded(const Approx &a, double &out) noexcept
 {
     if (!a.valid)
         return false;
@@ -83,17 +87,25 @@ bool rounded(const Approx &a, double &out) noexcept
         return roundedBelowNormal(a, out);
     if (!roundsAlike(a.hi, a.lo, a.bound, out))
         return false;
-    // Exact scaling: the result is not below 2^-1022.
-    if (a.exponent > 1023)
-        out = out * powerOfTwo(1023) * powerOfTwo(a.exponent - 1023);
-    else
-        out *= powerOfTwo(a.exponent);
+    out = scaled(out, a.exponent); // exact: the result is not below 2^-1022
     return true;
 }
 
 /// The quick step's double when it rounds, else the exact step's.
+template <typename Exact>
+[[gnu::always_inline]] inline double settleRounded(bool (*quick)(double, double &) noexcept, Exact exact,
+                                                   double ax) noexcept
+{
+    double out;
+    if (quick(ax, out))
+        return out;
+    fallbacks.fetch_add(1, std::memory_order_relaxed);
+    return exact(ax);
+}
+
+/// Likewise, for a quick step that gives its Approx.
 template <typename Exact, typename... Args>
-double settle(const Approx &a, Exact exact, Args... args) noexcept
+[[gnu::always_inline]] inline double settle(const Approx &a, Exact exact, Args... args) noexcept
 {
     double out;
     if (rounded(a, out))
@@ -144,7 +156,7 @@ double correctSin(double x) noexcept
         return ax < Tiny ? x : NaN; // NaN for NaN itself
     if (ax == Infinity)
         return NaN;
-    return std::copysign(1.0, x) * settle(quick().sin(ax), exactSin, ax);
+    return std::copysign(1.0, x) * settleRounded(quick().sin, exactSin, ax);
 }
 
 double correctCos(double x) noexcept
@@ -154,7 +166,7 @@ double correctCos(double x) noexcept
         return ax < Tiny ? 1.0 : NaN;
     if (ax == Infinity)
         return NaN;
-    return settle(quick().cos(ax), exactCos, ax);
+    return settleRounded(quick().cos, exactCos, ax);
 }
 
 double correctTan(double x) noexcept
@@ -164,11 +176,18 @@ double correctTan(double x) noexcept
         return ax < Tiny ? x : NaN;
     if (ax == Infinity)
         return NaN;
-    return std::copysign(1.0, x) * settle(quick().tan(ax), exactTan, ax);
+    return std::copysign(1.0, x) * settleRounded(quick().tan, exactTan, ax);
 }
 
 double correctLog(double x) noexcept
 {
+    // Positive normal numbers first: the first step takes them all.
+    constexpr std::uint64_t smallest = std::uint64_t{1} << 52;
+    if (std::bit_cast<std::uint64_t>(x) - smallest < (std::uint64_t{2046} << 52)) {
+        double out;
+        if (quick().logFirst(x, out))
+            return out;
+    }
     if (!(x > 0.0))
         return x == 0.0 ? -Infinity : NaN; // NaN for x < 0 and NaN
     if (x == Infinity)
@@ -193,7 +212,7 @@ double correctPow(double x, double y) noexcept
     if (ax == 1.0)
         return sign; // -1 to an integer power
     double out;
-    if (rounded(quick().pow(ax, y), out) || integerPower(ax, y, out))
+    if (quick().powFirst(ax, y, out) || rounded(quick().pow(ax, y), out) || integerPower(ax, y, out))
         return sign * out;
     fallbacks.fetch_add(1, std::memory_order_relaxed);
     return sign * exactPow(ax, y);

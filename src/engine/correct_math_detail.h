@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tallyleaf::math_detail {
 
@@ -47,6 +48,19 @@ inline bool roundsAlike(double hi, double lo, double bound, double &out) noexcep
     return true;
 }
 
+/// roundsAlike for a normalized step (|lo| <= 2^-53 |hi|) whose bound is at
+/// least 2^-80 |hi| and whose result is a normal double: its widening by
+/// 2^-50 |lo| is under 2^-103 |hi| <= 2^-23 bound, so it is taken from the
+/// bound, which is known before lo.
+inline bool normalizedRoundsAlike(const Approx &a, double &out) noexcept
+{
+    const double widened = a.bound * (1.0 + 0x1p-22);
+    const double up = a.hi + (a.lo + widened);
+    const double down = a.hi + (a.lo - widened);
+    out = up;
+    return a.valid && up == down;
+}
+
 // The quick step is built twice where the processor may have a fused
 // multiply-add (see correct_math_fma.cpp): each build has its own inline
 // namespace, and correct_math.cpp picks one at run time.
@@ -62,17 +76,46 @@ struct DD {
     double lo;
 };
 
+/// x = 2^k (1 + fraction 2^-52), for a finite x > 0, subnormals included.
+struct Decomposed {
+    int k;
+    std::uint64_t fraction;
+};
+
+inline Decomposed decompose(double x) noexcept
+{
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    int k = 0;
+    if (bits < (std::uint64_t{1} << 52)) { // subnormal: scale it up exactly
+        bits = std::bit_cast<std::uint64_t>(x * 0x1p64);
+        k = -64;
+    }
+    return {k + static_cast<int>(bits >> 52) - 1023, bits & ((std::uint64_t{1} << 52) - 1)};
+}
+
 inline namespace TALLYLEAF_QUICK_STEP {
 
 // The quick steps, for finite arguments past the cases that the public
-// functions settle first (see correct_math.cpp). sin, cos and tan take |x|,
+// functions settle first (see correct_math.cpp); the ...Rounded functions
+// add the rounding test. sin, cos and tan take |x|,
 // at least 2^-27; ln takes x > 0, not 1 nor infinite; pow takes a finite
 // x > 0, not 1, and a finite y != 0. An exponent under -1021 asks for
 // rounding to the spacing of the smallest doubles (see correct_math.cpp).
+// logFirstApprox, cheaper and less precise, is tried before logApprox;
+// logFirstRounded is it with the rounding test; powFirstApprox, built on
+// logFirstApprox, is tried before powApprox, and powFirstRounded is it with
+// the rounding test, for results that are normal doubles, infinite or 0.
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
+bool sinRounded(double ax, double &out) noexcept;
+bool cosRounded(double ax, double &out) noexcept;
+bool tanRounded(double ax, double &out) noexcept;
+Approx logFirstApprox(double x) noexcept;
+bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
+Approx powFirstApprox(double x, double y) noexcept;
+bool powFirstRounded(double x, double y, double &out) noexcept;
 Approx powApprox(double x, double y) noexcept;
 
 /// x^y for x > 0 and y an integer from 1 to 128 (or a half from 0.5 to
@@ -131,10 +174,43 @@ inline DD add(DD a, DD b) noexcept
     return fastTwoSum(s.hi, s.lo + (a.lo + b.lo));
 }
 
+/// A logarithm and its absolute error.
+struct Logarithm {
+    DD value;
+    double error;
+};
+
+/// z = y l and its error; or false, with the result in `settled`, past
+/// either end of the doubles.
+[[gnu::always_inline]] inline bool exponentOf(const Logarithm &l, double y, DD &z, double &zError, Approx &settled) noexcept
+{
+    const double zh = y * l.value.hi;
+    // Past either end the result is settled: over 710 (with an error far
+    // under 0.1), x^y > 2^1024; under -746, x^y < 2^-1076, which rounds to 0.
+    if (zh > 710.0) {
+        settled = {std::numeric_limits<double>::infinity(), 0.0, 0.0, 0, true};
+        return false;
+    }
+    if (zh < -746.0) {
+        settled = {0.0, 0.0, 0.0, 0, true};
+        return false;
+    }
+    const DD yl = twoProd(y, l.value.hi); // |y| < 2^64 here, since |ln x| >= 2^-53
+    z = fastTwoSum(yl.hi, yl.lo + y * l.value.lo);
+    zError = std::fabs(y) * l.error + std::fabs(z.hi) * 0x1p-103;
+    return true;
+}
+
 /// 2^k for -1022 <= k <= 1023.
 inline double powerOfTwo(int k) noexcept
 {
     return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+}
+
+/// v 2^k exactly, for a result not below 2^-1022 and k <= 2046.
+inline double scaled(double v, int k) noexcept
+{
+    return k > 1023 ? v * powerOfTwo(1023) * powerOfTwo(k - 1023) : v * powerOfTwo(k);
 }
 
 } // namespace TALLYLEAF_QUICK_STEP
@@ -146,7 +222,14 @@ namespace withFma {
 Approx sinApprox(double ax) noexcept;
 Approx cosApprox(double ax) noexcept;
 Approx tanApprox(double ax) noexcept;
+bool sinRounded(double ax, double &out) noexcept;
+bool cosRounded(double ax, double &out) noexcept;
+bool tanRounded(double ax, double &out) noexcept;
+Approx logFirstApprox(double x) noexcept;
+bool logFirstRounded(double x, double &out) noexcept;
 Approx logApprox(double x) noexcept;
+Approx powFirstApprox(double x, double y) noexcept;
+bool powFirstRounded(double x, double y, double &out) noexcept;
 Approx powApprox(double x, double y) noexcept;
 } // namespace withFma
 #endif

@@ -5,4 +5,5 @@
 // where the processor has the instruction. Built on x86-64 Linux only.
 #define TALLYLEAF_MATH_FMA
 #include "correct_math_log.cpp"
+#include "correct_math_log_first.cpp"
 #include "correct_math_trig.cpp"

@@ -31,11 +31,6 @@ namespace {
 
 using namespace math_tables;
 
-struct Logarithm {
-    DD value;
-    double error; // absolute
-};
-
 DD square(DD a) noexcept
 {
     const DD p = twoProd(a.hi, a.hi);
@@ -45,14 +40,7 @@ DD square(DD a) noexcept
 /// ln x for a finite x > 0.
 Logarithm logarithm(double x) noexcept
 {
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    int k = 0;
-    if (bits < (std::uint64_t{1} << 52)) { // subnormal: scale it up exactly
-        bits = std::bit_cast<std::uint64_t>(x * 0x1p64);
-        k = -64;
-    }
-    k += static_cast<int>(bits >> 52) - 1023;
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    auto [k, fraction] = decompose(x);
     const int i = static_cast<int>((fraction + (std::uint64_t{1} << 44)) >> 45);
     if (i >= HalveFrom)
         ++k;
@@ -79,6 +67,8 @@ Logarithm logarithm(double x) noexcept
     return {v, error};
 }
 
+Approx powFromLog(const Logarithm &l, double y) noexcept;
+
 } // namespace
 
 Approx logApprox(double x) noexcept
@@ -89,17 +79,21 @@ Approx logApprox(double x) noexcept
 
 Approx powApprox(double x, double y) noexcept
 {
-    const Logarithm l = logarithm(x);
-    const double zh = y * l.value.hi;
-    // Past either end the result is settled: over 710 (with an error far
-    // under 0.1), x^y > 2^1024; under -746, x^y < 2^-1076, which rounds to 0.
-    if (zh > 710.0)
-        return {std::numeric_limits<double>::infinity(), 0.0, 0.0, 0, true};
-    if (zh < -746.0)
-        return {0.0, 0.0, 0.0, 0, true};
-    const DD yl = twoProd(y, l.value.hi); // |y| < 2^64 here, since |ln x| >= 2^-53
-    const DD z = fastTwoSum(yl.hi, yl.lo + y * l.value.lo);
-    const double zError = std::fabs(y) * l.error + std::fabs(z.hi) * 0x1p-103;
+    return powFromLog(logarithm(x), y);
+}
+
+
+namespace {
+
+
+/// x^y from l = ln x, for powApprox's x and y.
+Approx powFromLog(const Logarithm &l, double y) noexcept
+{
+    DD z;
+    double zError;
+    Approx settled;
+    if (!exponentOf(l, y, z, zError, settled))
+        return settled;
 
     constexpr double Rounder = 0x1.8p52; // adding it rounds to an integer
     const double jd = (z.hi * InvLn2Over128 + Rounder) - Rounder;
@@ -118,6 +112,8 @@ Approx powApprox(double x, double y) noexcept
     const int exponent = j >> 7; // floor(j / 128)
     return {power.hi, power.lo, std::fabs(power.hi) * (zError * 1.01 + 0x1p-76), exponent, true};
 }
+
+} // namespace
 
 bool integerPower(double x, double y, double &out) noexcept
 {

@@ -60,7 +60,7 @@ std::uint64_t bitsAt(int word, int shift, int k) noexcept
 /// sums, and what is left, k C4 (under 2^-78) and the low parts, adds under
 /// 2^-130 plus 2^-104 |r|; the parts stop 2^-152 short of pi/2, k times
 /// that is under 2^-131.
-Reduced reduceModerate(double ax) noexcept
+[[gnu::always_inline]] inline Reduced reduceModerate(double ax) noexcept
 {
     constexpr double Rounder = 0x1.8p52; // adding it rounds to an integer
     const double k = (ax * InvHalfPi + Rounder) - Rounder;
@@ -71,12 +71,9 @@ Reduced reduceModerate(double ax) noexcept
     return {r, static_cast<unsigned>(static_cast<std::int64_t>(k)) & 3, ReductionError, true};
 }
 
-Reduced reduce(double ax) noexcept
+/// Payne and Hanek's reduction, for ax >= 2^20.
+Reduced reduceHuge(double ax) noexcept
 {
-    if (ax < 0.78539816339744828) // under pi/4 (which is 0.78539816339744830...)
-        return {{ax, 0.0}, 0, 0.0, true};
-    if (ax < 0x1p20)
-        return reduceModerate(ax);
     // ax = m * 2^e, m of 53 bits; ax * 2/pi / 4 = m * 2^(e-2) * sum b_i 2^-i,
     // where the bits b_i with i <= e - 2 give whole numbers: the window
     // starts at b_(e-1), which is bit e + 62 of the table.
@@ -121,11 +118,19 @@ Reduced reduce(double ax) noexcept
     return {r, k & 3, ReductionError, true};
 }
 
+[[gnu::always_inline]] inline Reduced reduce(double ax) noexcept
+{
+    if (ax < 0.78539816339744828) // under pi/4 (which is 0.78539816339744830...)
+        return {{ax, 0.0}, 0, 0.0, true};
+    if (ax < 0x1p20)
+        return reduceModerate(ax);
+    return reduceHuge(ax);
+}
 
 /// sin r (cosine 0) or cos r (cosine 1) for |r| <= pi/4 (and a hair),
 /// within 2^-70 of itself. Signs and the choice of function are products,
 /// not branches: both go either way at random from one call to the next.
-DD sineOrCosine(DD r, unsigned cosine) noexcept
+[[gnu::always_inline]] inline DD sineOrCosine(DD r, unsigned cosine) noexcept
 {
     const double sign = std::copysign(1.0, r.hi);
     const double rh = r.hi * sign;
@@ -166,7 +171,7 @@ Approx approx(DD v, double bound) noexcept
 }
 
 /// sin |x| for shift 0, cos |x| = sin(|x| + pi/2) for shift 1.
-Approx sineShifted(double ax, unsigned shift) noexcept
+[[gnu::always_inline]] inline Approx sineShifted(double ax, unsigned shift) noexcept
 {
     const Reduced red = reduce(ax);
     if (!red.valid)
@@ -183,7 +188,9 @@ Approx sineShifted(double ax, unsigned shift) noexcept
 Approx sinApprox(double ax) noexcept { return sineShifted(ax, 0); }
 Approx cosApprox(double ax) noexcept { return sineShifted(ax, 1); }
 
-Approx tanApprox(double ax) noexcept
+namespace {
+
+[[gnu::always_inline]] inline Approx tangent(double ax) noexcept
 {
     const Reduced red = reduce(ax);
     if (!red.valid)
@@ -198,6 +205,17 @@ Approx tanApprox(double ax) noexcept
     const double relative = TanError + 2.3 * red.error / std::fabs(red.r.hi);
     return approx(t, std::fabs(t.hi) * relative);
 }
+
+} // namespace
+
+Approx tanApprox(double ax) noexcept { return tangent(ax); }
+
+// The results are normalized by fastTwoSum (and a sign), their bounds at
+// least 2^-70 of them, and sin, cos and tan of a double at least 2^-27 are
+// normal doubles.
+bool sinRounded(double ax, double &out) noexcept { return normalizedRoundsAlike(sineShifted(ax, 0), out); }
+bool cosRounded(double ax, double &out) noexcept { return normalizedRoundsAlike(sineShifted(ax, 1), out); }
+bool tanRounded(double ax, double &out) noexcept { return normalizedRoundsAlike(tangent(ax), out); }
 
 } // namespace TALLYLEAF_QUICK_STEP
 } // namespace tallyleaf::math_detail

@@ -37,14 +37,15 @@ using test::sameBits;
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-/// One function: the unit's, its quick step (for arguments it takes), and
-/// the exact value at 300 bits.
+/// One function: the unit's, its quick step (for arguments it takes), the
+/// exact value at 300 bits, and the cheaper step tried first, if any.
 struct Function {
     const char *name;
     double (*correct)(double x, double y);
     Approx (*approx)(double x, double y);
     void (*exact)(mpfr_ptr out, double x, double y);
     const std::vector<SampleKind> &kinds;
+    Approx (*first)(double x, double y) = nullptr;
 };
 
 template <test::MpfrUnary F> void exactUnary(mpfr_ptr out, double x, double)
@@ -69,18 +70,18 @@ template <Approx (*F)(double)> Approx trigApprox(double x, double)
     return ax >= 0x1p-27 && std::isfinite(ax) ? F(ax) : Approx{};
 }
 
-Approx logApprox(double x, double)
+template <Approx (*F)(double)> Approx logApprox(double x, double)
 {
-    return x > 0.0 && x != 1.0 && std::isfinite(x) ? math_detail::logApprox(x) : Approx{};
+    return x > 0.0 && x != 1.0 && std::isfinite(x) ? F(x) : Approx{};
 }
 
-Approx powApprox(double x, double y)
+template <Approx (*F)(double, double)> Approx powApprox(double x, double y)
 {
     const double ax = std::fabs(x);
     const bool signOk = x > 0.0 || std::trunc(y) == y;
     if (!(ax > 0.0 && ax != 1.0 && std::isfinite(ax) && std::isfinite(y) && y != 0.0 && signOk))
         return {};
-    return math_detail::powApprox(ax, y);
+    return F(ax, y);
 }
 
 const std::vector<Function> &functions()
@@ -92,8 +93,10 @@ const std::vector<Function> &functions()
          exactUnary<mpfr_cos>, test::angleKinds()},
         {"tan", [](double x, double) { return correctTan(x); }, trigApprox<math_detail::tanApprox>,
          exactUnary<mpfr_tan>, test::angleKinds()},
-        {"ln", [](double x, double) { return correctLog(x); }, logApprox, exactUnary<mpfr_log>, test::logKinds()},
-        {"pow", correctPow, powApprox, exactPower, test::powerKinds()},
+        {"ln", [](double x, double) { return correctLog(x); }, logApprox<math_detail::logApprox>, exactUnary<mpfr_log>,
+         test::logKinds(), logApprox<math_detail::logFirstApprox>},
+        {"pow", correctPow, powApprox<math_detail::powApprox>, exactPower, test::powerKinds(),
+         powApprox<math_detail::powFirstApprox>},
     };
     return list;
 }
@@ -130,8 +133,9 @@ bool withinBound(mpfr_ptr exact, const Approx &a)
 }
 
 /// Every random argument: the unit's result is the exact value rounded once,
-/// and the quick step, where it answers, holds the exact value within its
-/// stated bound, whether or not its interval rounds.
+/// and the quick step (and the step tried before it), where it answers,
+/// holds the exact value within its stated bound, whether or not its
+/// interval rounds.
 TEST(CorrectMath, RandomArgumentsAgreeWithMpfr)
 {
     const std::size_t total = sampleCount();
@@ -156,6 +160,10 @@ TEST(CorrectMath, RandomArgumentsAgreeWithMpfr)
                     f.exact(exact, -x, y);
                 if (a.valid && !withinBound(exact, a) && ++outsideBound <= 5)
                     ADD_FAILURE() << kind.name << ": quick step off its bound at " << describe(f.name, x, y, a.hi, a.lo);
+                const Approx first = f.first != nullptr ? f.first(x, y) : Approx{};
+                if (first.valid && !withinBound(exact, first) && ++outsideBound <= 5)
+                    ADD_FAILURE() << kind.name << ": first step off its bound at "
+                                  << describe(f.name, x, y, first.hi, first.lo);
             }
         }
         EXPECT_EQ(mismatches, 0u) << f.name;
@@ -197,8 +205,10 @@ TEST(CorrectMath, FusedMultiplyAddStepsGiveTheSameBits)
         for (std::size_t i = 0; i < total / 4; ++i) {
             double x = 0.0, y = 0.0;
             kind.draw(random, x, y);
-            if (x > 0.0 && x != 1.0 && std::isfinite(x))
+            if (x > 0.0 && x != 1.0 && std::isfinite(x)) {
+                differences += !sameApprox(fma::logFirstApprox(x), portable::logFirstApprox(x));
                 differences += !sameApprox(fma::logApprox(x), portable::logApprox(x));
+            }
         }
     }
     for (const SampleKind &kind : test::powerKinds()) {
@@ -206,8 +216,10 @@ TEST(CorrectMath, FusedMultiplyAddStepsGiveTheSameBits)
             double x = 0.0, y = 0.0;
             kind.draw(random, x, y);
             const double ax = std::fabs(x);
-            if (ax > 0.0 && ax != 1.0 && std::isfinite(ax) && y != 0.0)
+            if (ax > 0.0 && ax != 1.0 && std::isfinite(ax) && y != 0.0) {
+                differences += !sameApprox(fma::powFirstApprox(ax, y), portable::powFirstApprox(ax, y));
                 differences += !sameApprox(fma::powApprox(ax, y), portable::powApprox(ax, y));
+            }
         }
     }
     EXPECT_EQ(differences, 0u);
