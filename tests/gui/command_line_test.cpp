@@ -118,6 +118,16 @@ QString missingFileReason()
 #endif
 }
 
+/// What the system says of a file whose folder does not exist.
+QString missingFolderReason()
+{
+#ifdef Q_OS_WIN
+    return qt_error_string(ERROR_PATH_NOT_FOUND);
+#else
+    return missingFileReason();
+#endif
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Named)
@@ -209,7 +219,7 @@ private slots:
         QTest::newRow("a file not made yet") << QStringList{QStringLiteral("missing.txt")} << QStringList();
         QTest::newRow("a file in a missing folder")
             << QStringList{QStringLiteral("no folder/missing.txt")}
-            << QStringList{QStringLiteral("missing.txt"), missingFileReason()};
+            << QStringList{QStringLiteral("missing.txt"), missingFolderReason()};
         QTest::newRow("not UTF-8") << QStringList{QStringLiteral("latin1.txt")}
                                    << QStringList{QStringLiteral("latin1.txt"), QStringLiteral("UTF-8")};
         QTest::newRow("a folder") << QStringList{QStringLiteral("runtime")}
